@@ -27,7 +27,8 @@ struct Url {
     bool operator==(const Url&) const = default;
 };
 
-// Parses an absolute URL (RFC 3986); anything else is an error.
+// Parses an absolute URL (RFC 3986 URI: scheme required, fragment allowed); anything else,
+// such as a relative reference, is an error.
 std::expected<Url, ParseError> parse_url(std::string_view text);
 
 // Same scheme, host and port, default ports filled in, scheme and host without regard to case.
