@@ -1,0 +1,23 @@
+#include "context/access/manifest_builder.hpp"
+#include "context/access/manifests.hpp"
+
+#include <string_view>
+
+namespace quorvanell {
+namespace {
+
+constexpr std::string_view commands[] = {
+    "basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve",
+    "resolve_directory",
+};
+
+constexpr std::string_view default_members[] = {
+    "allow-resolve-directory", "allow-resolve", "allow-normalize", "allow-join", "allow-dirname",
+    "allow-extname", "allow-basename", "allow-is-absolute",
+};
+
+}  // namespace
+
+tenon::PluginPermissionList path_manifest() { return manifest_from(commands, default_members); }
+
+}  // namespace quorvanell
