@@ -22,6 +22,9 @@ HashKeys next_hash_keys();
 struct KeyedHash {
     HashKeys keys = next_hash_keys();
 
+    // Lets a map keyed by std::string be searched with a std::string_view.
+    using is_transparent = void;
+
     std::size_t operator()(std::string_view bytes) const noexcept;
 };
 
