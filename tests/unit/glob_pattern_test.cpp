@@ -82,6 +82,10 @@ constexpr MatchCase match_cases[] = {
     {"\xff", "\xff", true},
     {"\xff", "\xfe", false},
     {"?", "\xff", true},
+    {"?", "\xf0\x9f\x98\x80", true},  // one four-byte character
+    {"??", "\xc0\xaf", true},           // an overlong "/" is two stray bytes, not a separator
+    {"?", "\xed\xa0\x80", false},       // an encoded surrogate is three stray bytes
+    {"?", "\xc3", true},                 // a cut-off sequence is one stray byte
 };
 
 TEST(GlobPatternMatch, MatchesWholeTextsCaseSensitively) {
