@@ -67,14 +67,16 @@ int main(int argc, char** argv) {
     std::map<std::uint32_t, Bytes> drawn;
     bool written = true;
 
-    for (const PngOutput& output : png_outputs) written &= write_file(folder / output.file, png_of_size(drawn, output.size));
+    for (const PngOutput& output : png_outputs)
+        written &= write_file(folder / output.file, png_of_size(drawn, output.size));
 
     std::vector<IcoImage> ico_images;
     for (std::uint32_t size : ico_order) ico_images.push_back({size, png_of_size(drawn, size)});
     written &= write_file(folder / "icon.ico", ico_file(ico_images));
 
     std::vector<IcnsMember> icns_members;
-    for (const IcnsOutput& output : icns_outputs) icns_members.push_back({output.type, png_of_size(drawn, output.size)});
+    for (const IcnsOutput& output : icns_outputs)
+        icns_members.push_back({output.type, png_of_size(drawn, output.size)});
     written &= write_file(folder / "icon.icns", icns_file(icns_members));
 
     return written ? 0 : 1;

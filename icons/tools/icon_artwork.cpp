@@ -79,7 +79,8 @@ RgbaImage draw_mark(std::uint32_t size) {
             int covered = 0;
             for (int sy = 0; sy < samples_per_side; ++sy) {
                 for (int sx = 0; sx < samples_per_side; ++sx) {
-                    const Point p{(x + (sx + 0.5) / samples_per_side) / size, (y + (sy + 0.5) / samples_per_side) / size};
+                    const Point p{(x + (sx + 0.5) / samples_per_side) / size,
+                                  (y + (sy + 0.5) / samples_per_side) / size};
                     if (rounded_square(p) >= 0) continue;
                     const double to_tail = tail(p);
                     const bool on_glyph = to_tail < 0 || (ring(p) < 0 && to_tail >= tail_clearance);
