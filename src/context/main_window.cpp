@@ -11,7 +11,7 @@ namespace {
 constexpr std::string_view label = "main";
 // Stands for the frontend location itself.
 constexpr std::string_view page = "index.html";
-// The studio serves its pages for this browser.
+// One fixed browser identity towards the studio, whatever web engine runs underneath.
 constexpr std::string_view user_agent =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
     "Chrome/120.0.0.0 Safari/537.36";
