@@ -1,0 +1,159 @@
+#include "commands/path_commands.hpp"
+
+#include <system_error>
+
+#include "commands/arguments.hpp"
+#include "commands/path_operations.hpp"
+#include "core/runtime.hpp"
+#include "platform/user_directories.hpp"
+#include "tenon/file_path.hpp"
+
+namespace tenon {
+namespace {
+
+using platform::UserDirectory;
+
+// Where the application's own folders sit inside a user folder.
+enum class AppFolder { none, identifier, identifier_logs };
+
+struct BaseDirectory {
+    std::string_view name;
+    int number;
+    UserDirectory folder;
+    AppFolder app = AppFolder::none;
+};
+
+constexpr BaseDirectory base_directories[] = {
+    {"home", 1, UserDirectory::home},
+    {"data", 2, UserDirectory::data},
+    {"localData", 3, UserDirectory::local_data},
+    {"config", 4, UserDirectory::config},
+    {"cache", 5, UserDirectory::cache},
+    {"documents", 6, UserDirectory::documents},
+    {"downloads", 7, UserDirectory::downloads},
+    {"pictures", 8, UserDirectory::pictures},
+    {"music", 9, UserDirectory::music},
+    {"videos", 10, UserDirectory::videos},
+    {"desktop", 11, UserDirectory::desktop},
+    {"templates", 12, UserDirectory::templates},
+    {"public", 13, UserDirectory::public_share},
+    {"fonts", 14, UserDirectory::fonts},
+    {"runtime", 15, UserDirectory::runtime},
+    {"temporary", 16, UserDirectory::temporary},
+    {"executable", 17, UserDirectory::executable},
+    {"resource", 18, UserDirectory::resource},
+    {"appData", 19, UserDirectory::data, AppFolder::identifier},
+    {"appLocalData", 20, UserDirectory::local_data, AppFolder::identifier},
+    {"appConfig", 21, UserDirectory::config, AppFolder::identifier},
+    {"appCache", 22, UserDirectory::cache, AppFolder::identifier},
+    {"appLog", 23, UserDirectory::data, AppFolder::identifier_logs},
+};
+
+const BaseDirectory* find_base_directory(const nlohmann::json& directory) {
+    for (const BaseDirectory& base : base_directories) {
+        if (directory.is_string() && directory.get<std::string>() == base.name) return &base;
+        if (directory.is_number_integer() && directory.get<std::int64_t>() == base.number) return &base;
+    }
+    return nullptr;
+}
+
+CommandResult basename(const Invocation& invocation, Runtime&) {
+    Arguments args(invocation.args);
+    const std::string path = args.text("path");
+    const std::string ext = args.optional_text("ext").value_or("");
+    if (args.failed()) return arguments_error(args);
+    return path_basename(path, ext);
+}
+
+CommandResult dirname(const Invocation& invocation, Runtime&) {
+    Arguments args(invocation.args);
+    const std::string path = args.text("path");
+    if (args.failed()) return arguments_error(args);
+    return path_dirname(path);
+}
+
+CommandResult extname(const Invocation& invocation, Runtime&) {
+    Arguments args(invocation.args);
+    const std::string path = args.text("path");
+    if (args.failed()) return arguments_error(args);
+    return path_extname(path);
+}
+
+CommandResult is_absolute(const Invocation& invocation, Runtime&) {
+    Arguments args(invocation.args);
+    const std::string path = args.text("path");
+    if (args.failed()) return arguments_error(args);
+    return path_from_text(path).is_absolute();
+}
+
+CommandResult join(const Invocation& invocation, Runtime&) {
+    Arguments args(invocation.args);
+    const std::vector<std::string> paths = args.texts("paths");
+    if (args.failed()) return arguments_error(args);
+    return path_join(paths);
+}
+
+CommandResult normalize(const Invocation& invocation, Runtime&) {
+    Arguments args(invocation.args);
+    const std::string path = args.text("path");
+    if (args.failed()) return arguments_error(args);
+    return path_normalize(path);
+}
+
+CommandResult resolve(const Invocation& invocation, Runtime&) {
+    Arguments args(invocation.args);
+    const std::vector<std::string> paths = args.texts("paths");
+    if (args.failed()) return arguments_error(args);
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    if (error) return std::unexpected("the current directory is not available: " + error.message());
+    return path_resolve(paths, current);
+}
+
+CommandResult resolve_directory(const Invocation& invocation, Runtime& runtime) {
+    Arguments args(invocation.args);
+    const nlohmann::json& directory = args.value("directory");
+    const std::string relative = args.optional_text("path").value_or("");
+    if (args.failed()) return arguments_error(args);
+    auto base = resolve_base_directory(directory, runtime.context().config.identifier);
+    if (!base) return std::unexpected(base.error());
+    auto path = path_below(*base, relative);
+    if (!path) return std::unexpected("argument \"path\" " + path.error());
+    return path_text(*path);
+}
+
+}  // namespace
+
+std::expected<std::filesystem::path, std::string> resolve_base_directory(const nlohmann::json& directory,
+                                                                         std::string_view identifier) {
+    const BaseDirectory* base = find_base_directory(directory);
+    if (base == nullptr) {
+        return std::unexpected("argument \"directory\" must name a base directory (\"home\", \"appData\", ... or "
+                               "its number from 1 to 23), not " +
+                               directory.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    }
+    auto folder = platform::user_directory(base->folder);
+    if (!folder) return std::unexpected("the " + std::string(base->name) + " directory is not available on this system");
+    switch (base->app) {
+        case AppFolder::none: return *folder;
+        case AppFolder::identifier: return *folder / path_from_text(identifier);
+        case AppFolder::identifier_logs: return *folder / path_from_text(identifier) / "logs";
+    }
+    return *folder;
+}
+
+CommandGroup path_commands() {
+    return {"path",
+            {
+                {"basename", {Command::Thread::main, basename}},
+                {"dirname", {Command::Thread::main, dirname}},
+                {"extname", {Command::Thread::main, extname}},
+                {"is_absolute", {Command::Thread::main, is_absolute}},
+                {"join", {Command::Thread::main, join}},
+                {"normalize", {Command::Thread::main, normalize}},
+                {"resolve", {Command::Thread::main, resolve}},
+                {"resolve_directory", {Command::Thread::main, resolve_directory}},
+            }};
+}
+
+}  // namespace tenon

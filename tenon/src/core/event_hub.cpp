@@ -1,0 +1,74 @@
+#include "core/event_hub.hpp"
+
+#include <algorithm>
+
+namespace tenon {
+namespace {
+
+bool allowed_in_event_name(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '/' || c == ':' || c == '_';
+}
+
+bool listens_for(const EventTarget& wanted, const EventTarget& sent) {
+    if (wanted.kind == EventTarget::Kind::any || sent.kind == EventTarget::Kind::any) return true;
+    return wanted == sent;
+}
+
+// ASCII-only JSON is valid script text whatever the page's encoding; a stray byte in a text
+// becomes U+FFFD rather than an exception.
+std::string script_json(const nlohmann::json& value) {
+    return value.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::expected<void, std::string> check_event_name(std::string_view name) {
+    if (name.empty()) return std::unexpected(std::string("the event name is empty"));
+    if (!std::ranges::all_of(name, allowed_in_event_name)) {
+        return std::unexpected("invalid event name " + script_json(std::string(name)) +
+                               ": only letters, digits, \"-\", \"/\", \":\" and \"_\" are allowed");
+    }
+    return {};
+}
+
+std::expected<EventId, std::string> EventHub::listen(std::string event, EventTarget target, std::string webview,
+                                                     std::uint64_t callback) {
+    if (auto valid = check_event_name(event); !valid) return std::unexpected(valid.error());
+    const EventId id = next_id_++;
+    listeners_.push_back({std::move(event), std::move(target), std::move(webview), callback, id});
+    return id;
+}
+
+void EventHub::unlisten(std::string_view event, EventId id) {
+    std::erase_if(listeners_, [&](const Listener& held) { return held.id == id && held.event == event; });
+}
+
+void EventHub::forget_webview(std::string_view webview) {
+    std::erase_if(listeners_, [&](const Listener& held) { return held.webview == webview; });
+}
+
+template <class Wanted>
+std::vector<EventDelivery> EventHub::deliver(std::string_view event, const nlohmann::json& payload,
+                                             Wanted wanted) const {
+    std::vector<EventDelivery> deliveries;
+    for (const Listener& listener : listeners_) {
+        if (listener.event != event || !wanted(listener)) continue;
+        const nlohmann::json message = {{"event", listener.event}, {"id", listener.id}, {"payload", payload}};
+        deliveries.push_back({listener.webview, std::string(event_delivery_function) + "(" +
+                                                    std::to_string(listener.callback) + ", " +
+                                                    script_json(message) + ");"});
+    }
+    return deliveries;
+}
+
+std::vector<EventDelivery> EventHub::emit(std::string_view event, const nlohmann::json& payload) const {
+    return deliver(event, payload, [](const Listener&) { return true; });
+}
+
+std::vector<EventDelivery> EventHub::emit_to(const EventTarget& target, std::string_view event,
+                                             const nlohmann::json& payload) const {
+    return deliver(event, payload, [&](const Listener& listener) { return listens_for(listener.target, target); });
+}
+
+}  // namespace tenon

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace tenon {
+
+using EventId = std::uint32_t;
+
+// Whom an event is for, or which events a listener wants: every target, the application
+// itself, or the window or web view of one label.
+struct EventTarget {
+    enum class Kind { any, app, label };
+    Kind kind = Kind::any;
+    std::string label;  // for Kind::label
+
+    static EventTarget any() { return {}; }
+    static EventTarget app() { return {Kind::app, {}}; }
+    static EventTarget of_label(std::string label) { return {Kind::label, std::move(label)}; }
+    bool operator==(const EventTarget&) const = default;
+};
+
+// One script for one web view: it hands an event to a page callback.
+struct EventDelivery {
+    std::string webview;
+    std::string script;
+    bool operator==(const EventDelivery&) const = default;
+};
+
+// The name of the bridge's function that takes (callback id, {event, id, payload}).
+inline constexpr std::string_view event_delivery_function = "window.tenon.__deliver";
+
+// Names keep to letters, digits, "-", "/", ":" and "_" so that they read the same in every page
+// and can never break out of the delivery script.
+std::expected<void, std::string> check_event_name(std::string_view name);
+
+// The page listeners of every web view, by event name. Belongs to the main thread.
+class EventHub {
+public:
+    // `callback` is the page callback id that the bridge made in `webview`.
+    std::expected<EventId, std::string> listen(std::string event, EventTarget target, std::string webview,
+                                               std::uint64_t callback);
+    // Removing a listener that is gone already is no error: a page may clean up twice.
+    void unlisten(std::string_view event, EventId id);
+    // A page that goes away (closed or navigated) takes its callbacks with it.
+    void forget_webview(std::string_view webview);
+
+    // To every listener of `event`, whatever target it listens for.
+    std::vector<EventDelivery> emit(std::string_view event, const nlohmann::json& payload) const;
+    // To the listeners of `event` that listen for `target` or for every target.
+    std::vector<EventDelivery> emit_to(const EventTarget& target, std::string_view event,
+                                       const nlohmann::json& payload) const;
+
+    std::size_t listener_count() const { return listeners_.size(); }
+
+private:
+    struct Listener {
+        std::string event;
+        EventTarget target;
+        std::string webview;
+        std::uint64_t callback = 0;
+        EventId id = 0;
+    };
+    template <class Wanted>
+    std::vector<EventDelivery> deliver(std::string_view event, const nlohmann::json& payload,
+                                       Wanted wanted) const;
+
+    EventId next_id_ = 1;
+    std::vector<Listener> listeners_;  // in the order they were registered
+};
+
+}  // namespace tenon

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/event_hub.hpp"
+
+namespace tenon {
+namespace {
+
+std::string delivery(std::uint64_t callback, std::string_view message) {
+    return std::string(event_delivery_function) + "(" + std::to_string(callback) + ", " + std::string(message) + ");";
+}
+
+TEST(EventNames, KeepToTheAllowedCharacters) {
+    for (std::string_view good : {"tenon://resize", "a", "Z-9_x/y:z", "menu:File/Open"}) {
+        EXPECT_TRUE(check_event_name(good).has_value()) << good;
+    }
+    for (std::string_view bad : {"", "two words", "a.b", "quote\"", "x);alert(1)//", "é", "tab\t"}) {
+        EXPECT_FALSE(check_event_name(bad).has_value()) << bad;
+    }
+    EXPECT_EQ(check_event_name("a b").error(),
+              "invalid event name \"a b\": only letters, digits, \"-\", \"/\", \":\" and \"_\" are allowed");
+}
+
+class EventHubTest : public ::testing::Test {
+protected:
+    EventId listen(std::string event, EventTarget target, std::string webview, std::uint64_t callback) {
+        auto id = hub.listen(std::move(event), std::move(target), std::move(webview), callback);
+        EXPECT_TRUE(id.has_value());
+        return id.value_or(0);
+    }
+    static std::vector<std::string> webviews(const std::vector<EventDelivery>& deliveries) {
+        std::vector<std::string> labels;
+        for (const auto& delivery : deliveries) labels.push_back(delivery.webview);
+        return labels;
+    }
+    EventHub hub;
+};
+
+TEST_F(EventHubTest, DeliveryCallsTheBridgeWithEventIdAndPayload) {
+    const EventId id = listen("ping", EventTarget::any(), "main", 41);
+    const auto deliveries = hub.emit("ping", {{"n", 1}});
+    ASSERT_EQ(deliveries.size(), 1u);
+    EXPECT_EQ(deliveries[0].webview, "main");
+    EXPECT_EQ(deliveries[0].script,
+              delivery(41, "{\"event\":\"ping\",\"id\":" + std::to_string(id) + ",\"payload\":{\"n\":1}}"));
+}
+
+TEST_F(EventHubTest, PayloadTextCannotBreakOutOfTheScript) {
+    listen("ping", EventTarget::any(), "main", 1);
+    const auto deliveries = hub.emit("ping", "\u2028</script>\");x(\xff");
+    ASSERT_EQ(deliveries.size(), 1u);
+    EXPECT_NE(deliveries[0].script.find(R"("payload":"\u2028</script>\");x(\ufffd")"), std::string::npos)
+        << deliveries[0].script;
+}
+
+TEST_F(EventHubTest, EmitReachesEveryListenerOfTheEventOnly) {
+    listen("ping", EventTarget::any(), "a", 1);
+    listen("ping", EventTarget::of_label("b"), "b", 2);
+    listen("ping", EventTarget::app(), "c", 3);
+    listen("pong", EventTarget::any(), "d", 4);
+    EXPECT_EQ(webviews(hub.emit("ping", nullptr)), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_TRUE(hub.emit("Ping", nullptr).empty());
+}
+
+TEST_F(EventHubTest, EmitToReachesTheTargetAndTheListenersOfEveryTarget) {
+    listen("ping", EventTarget::any(), "any", 1);
+    listen("ping", EventTarget::of_label("main"), "main", 2);
+    listen("ping", EventTarget::of_label("other"), "other", 3);
+    listen("ping", EventTarget::app(), "app", 4);
+    struct Case { EventTarget target; std::vector<std::string> want; };
+    const Case cases[] = {
+        {EventTarget::of_label("main"), {"any", "main"}},
+        {EventTarget::of_label("other"), {"any", "other"}},
+        {EventTarget::of_label("nobody"), {"any"}},
+        {EventTarget::app(), {"any", "app"}},
+        {EventTarget::any(), {"any", "main", "other", "app"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(webviews(hub.emit_to(c.target, "ping", 1)), c.want) << c.target.label;
+}
+
+TEST_F(EventHubTest, UnlistenStopsOnlyThatListener) {
+    const EventId first = listen("ping", EventTarget::any(), "main", 1);
+    const EventId second = listen("ping", EventTarget::any(), "main", 2);
+    EXPECT_NE(first, second);
+    hub.unlisten("pong", first);  // the id belongs to another event: nothing happens
+    EXPECT_EQ(hub.emit("ping", 0).size(), 2u);
+    hub.unlisten("ping", first);
+    const auto deliveries = hub.emit("ping", 0);
+    ASSERT_EQ(deliveries.size(), 1u);
+    EXPECT_TRUE(deliveries[0].script.starts_with(std::string(event_delivery_function) + "(2, "));
+    hub.unlisten("ping", first);  // twice is fine
+    EXPECT_EQ(hub.listener_count(), 1u);
+}
+
+TEST_F(EventHubTest, ForgettingAWebviewDropsItsListeners) {
+    listen("ping", EventTarget::any(), "main", 1);
+    listen("ping", EventTarget::any(), "other", 2);
+    hub.forget_webview("main");
+    EXPECT_EQ(webviews(hub.emit("ping", 0)), (std::vector<std::string>{"other"}));
+}
+
+TEST_F(EventHubTest, ListenRefusesBadNames) {
+    EXPECT_FALSE(hub.listen("bad name", EventTarget::any(), "main", 1).has_value());
+    EXPECT_EQ(hub.listener_count(), 0u);
+}
+
+}  // namespace
+}  // namespace tenon

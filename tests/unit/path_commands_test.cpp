@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/path_commands.hpp"
+#include "commands/path_operations.hpp"
+#include "platform/user_directories.hpp"
+
+namespace tenon {
+namespace {
+
+struct NameCase {
+    std::string_view path;
+    std::string_view want;
+};
+
+TEST(PathOperations, BasenameFollowsPosix) {
+    struct Case { std::string_view path, suffix, want; };
+    constexpr Case cases[] = {
+        {"/usr/lib", "", "lib"},     {"/usr/lib/", "", "lib"},       {"/", "", "/"},
+        {"///", "", "/"},            {"a", "", "a"},                 {"", "", ""},
+        {"/a/b.html", ".html", "b"}, {"b.html", "b.html", "b.html"}, {"a/b.txt", "xt", "b.t"},
+        {"a/b.txt", ".md", "b.txt"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(path_basename(c.path, c.suffix), c.want) << c.path << " " << c.suffix;
+}
+
+TEST(PathOperations, DirnameFollowsPosix) {
+    constexpr NameCase cases[] = {
+        {"/usr/lib", "/usr"}, {"/usr/", "/"}, {"usr", "."}, {"/", "/"},  {"a/b//c", "a/b"},
+        {"", "."},            {"a/b/", "a"},  {"/a", "/"},  {"//a", "/"},
+    };
+    for (const NameCase& c : cases) EXPECT_EQ(path_dirname(c.path), c.want) << c.path;
+}
+
+TEST(PathOperations, ExtnameIsTheLastDottedPartOfTheName) {
+    constexpr NameCase cases[] = {
+        {"a.txt", "txt"}, {"a.tar.gz", "gz"}, {".profile", ""}, {"a.", ""},
+        {"dir.d/file", ""}, {"a/b.c/", "c"}, {"..", ""}, {"", ""},
+    };
+    for (const NameCase& c : cases) EXPECT_EQ(path_extname(c.path), c.want) << c.path;
+}
+
+TEST(PathOperations, NormalizeFoldsDotsLexically) {
+    constexpr NameCase cases[] = {
+        {"a/./b/../c", "a/c"}, {"", "."},      {"a/..", "."},       {"/../x", "/x"},
+        {"a/b/", "a/b/"},      {"../a", "../a"}, {"a//b", "a/b"},   {"a/b/..", "a"},
+        {"../../a/..", "../.."},
+    };
+    for (const NameCase& c : cases) EXPECT_EQ(path_normalize(c.path), c.want) << c.path;
+}
+
+TEST(PathOperations, JoinStartsOverAtAnAbsolutePart) {
+    struct Case { std::vector<std::string> parts; std::string want; };
+    const Case cases[] = {
+        {{"a", "b", "c"}, "a/b/c"}, {{"a", "/b", "c"}, "/b/c"}, {{"a", "", "b"}, "a/b"},
+        {{"a", "../b"}, "b"},       {{}, "."},                  {{"/"}, "/"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(path_join(c.parts), c.want) << c.want;
+}
+
+TEST(PathOperations, ResolveStartsFromTheGivenFolder) {
+    struct Case { std::vector<std::string> parts; std::string want; };
+    const Case cases[] = {
+        {{"a"}, "/home/u/a"}, {{"/x", "y"}, "/x/y"}, {{".."}, "/home"},
+        {{}, "/home/u"},      {{"a/"}, "/home/u/a"}, {{"../../../.."}, "/"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(path_resolve(c.parts, "/home/u"), c.want) << c.want;
+}
+
+TEST(PathOperations, BelowBaseNeverLeavesIt) {
+    struct Case { std::string_view relative; std::optional<std::string_view> want; };
+    constexpr Case cases[] = {
+        {"", "/b"},          {"x/y", "/b/x/y"},      {"x/../y", "/b/y"}, {"./", "/b"},
+        {"a/..", "/b"},      {"x/", "/b/x"},         {"..", std::nullopt}, {"x/../../y", std::nullopt},
+        {"/etc", std::nullopt}, {"../b/x", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto got = path_below("/b", c.relative);
+        if (c.want) {
+            ASSERT_TRUE(got.has_value()) << c.relative << ": " << got.error();
+            EXPECT_EQ(path_text(*got), *c.want);
+        } else {
+            EXPECT_FALSE(got.has_value()) << c.relative;
+        }
+    }
+    EXPECT_EQ(path_below("/b", "..").error(), "\"..\" climbs out of its base directory");
+    EXPECT_EQ(path_below("/b", "/etc").error(), "\"/etc\" must be a relative path");
+}
+
+// Sets the environment variables of the user folders for one test and puts them back after.
+class UserFolders : public ::testing::Test {
+protected:
+    static constexpr const char* variables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
+                                                "XDG_RUNTIME_DIR", "XDG_BIN_HOME", "TMPDIR"};
+
+    void SetUp() override {
+        for (const char* name : variables) {
+            if (const char* value = std::getenv(name)) saved_[name] = value;
+            ::unsetenv(name);
+        }
+        home_ = std::filesystem::temp_directory_path() / ("user-folders-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(home_ / ".config");
+        ::setenv("HOME", home_.c_str(), 1);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(home_);
+        for (const char* name : variables) ::unsetenv(name);
+        for (const auto& [name, value] : saved_) ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    void write_user_dirs(std::string_view text) { std::ofstream(home_ / ".config/user-dirs.dirs") << text; }
+    std::optional<std::filesystem::path> folder(platform::UserDirectory which) {
+        return platform::user_directory(which);
+    }
+
+    std::filesystem::path home_;
+    std::map<std::string, std::string> saved_;
+};
+
+TEST_F(UserFolders, BaseDirectoriesDefaultBelowHomeAndIgnoreRelativeSettings) {
+    using platform::UserDirectory;
+    EXPECT_EQ(folder(UserDirectory::data), home_ / ".local/share");
+    EXPECT_EQ(folder(UserDirectory::config), home_ / ".config");
+    EXPECT_EQ(folder(UserDirectory::cache), home_ / ".cache");
+    EXPECT_EQ(folder(UserDirectory::fonts), home_ / ".local/share/fonts");
+    EXPECT_EQ(folder(UserDirectory::temporary), std::filesystem::path("/tmp"));
+    EXPECT_EQ(folder(UserDirectory::runtime), std::nullopt);
+
+    ::setenv("XDG_DATA_HOME", "/srv/data", 1);
+    ::setenv("XDG_CACHE_HOME", "relative/cache", 1);
+    ::setenv("XDG_RUNTIME_DIR", "/run/user/7", 1);
+    ::setenv("TMPDIR", "/var/tmp", 1);
+    EXPECT_EQ(folder(UserDirectory::data), std::filesystem::path("/srv/data"));
+    EXPECT_EQ(folder(UserDirectory::local_data), std::filesystem::path("/srv/data"));
+    EXPECT_EQ(folder(UserDirectory::cache), home_ / ".cache");
+    EXPECT_EQ(folder(UserDirectory::runtime), std::filesystem::path("/run/user/7"));
+    EXPECT_EQ(folder(UserDirectory::temporary), std::filesystem::path("/var/tmp"));
+}
+
+TEST_F(UserFolders, UserDirectoriesComeFromUserDirsWithHomeExpanded) {
+    using platform::UserDirectory;
+    write_user_dirs(
+        "# written by xdg-user-dirs-update\n"
+        "XDG_MUSIC_DIR=\"$HOME/Tunes\"\n"
+        "XDG_PICTURES_DIR=\"/media/photos\"\n"
+        "XDG_DOCUMENTS_DIR=\"relative/docs\"\n"
+        "XDG_DESKTOP_DIR=\"$HOME\"\n"
+        "XDG_DOWNLOAD_DIR=\"$HOME/In\"\n"
+        "XDG_DOWNLOAD_DIR=\"$HOME/Later\"\n"
+        "XDG_TEMPLATES_DIR_X=\"$HOME/Wrong\"\n");
+    EXPECT_EQ(folder(UserDirectory::music), home_ / "Tunes");
+    EXPECT_EQ(folder(UserDirectory::pictures), std::filesystem::path("/media/photos"));
+    EXPECT_EQ(folder(UserDirectory::documents), home_ / "Documents");  // not a value the format allows
+    EXPECT_EQ(folder(UserDirectory::desktop), home_);
+    EXPECT_EQ(folder(UserDirectory::downloads), home_ / "Later");
+    EXPECT_EQ(folder(UserDirectory::templates), home_ / "Templates");
+    EXPECT_EQ(folder(UserDirectory::videos), home_ / "Videos");
+    EXPECT_EQ(folder(UserDirectory::public_share), home_ / "Public");
+}
+
+TEST_F(UserFolders, ResolveBaseDirectoryByNameOrNumber) {
+    ::setenv("XDG_DATA_HOME", "/srv/data", 1);
+    struct Case { nlohmann::json directory; std::string want; };
+    const Case cases[] = {
+        {"home", home_.string()},
+        {1, home_.string()},
+        {"appData", "/srv/data/com.example.app"},
+        {19, "/srv/data/com.example.app"},
+        {"appLog", "/srv/data/com.example.app/logs"},
+        {"appConfig", (home_ / ".config/com.example.app").string()},
+        {"appCache", (home_ / ".cache/com.example.app").string()},
+        {"music", (home_ / "Music").string()},
+    };
+    for (const Case& c : cases) {
+        auto got = resolve_base_directory(c.directory, "com.example.app");
+        ASSERT_TRUE(got.has_value()) << c.directory << ": " << got.error();
+        EXPECT_EQ(got->string(), c.want) << c.directory;
+    }
+    for (const nlohmann::json& unknown : {nlohmann::json("Home"), nlohmann::json(0), nlohmann::json(24),
+                                          nlohmann::json(true), nlohmann::json("app_data")}) {
+        auto got = resolve_base_directory(unknown, "com.example.app");
+        ASSERT_FALSE(got.has_value()) << unknown;
+        EXPECT_TRUE(got.error().starts_with("argument \"directory\" must name a base directory")) << got.error();
+    }
+    EXPECT_EQ(resolve_base_directory("runtime", "x").error(), "the runtime directory is not available on this system");
+}
+
+}  // namespace
+}  // namespace tenon
