@@ -1,13 +1,97 @@
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "tenon/icon_image.hpp"
 #include "tenon/window_spec.hpp"
 
 namespace tenon {
+
+// Physical pixels of the window system.
+struct PhysicalSize {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    bool operator==(const PhysicalSize&) const = default;
+};
+struct PhysicalPosition {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    bool operator==(const PhysicalPosition&) const = default;
+};
+
+struct MonitorInfo {
+    std::string name;
+    PhysicalSize size;
+    PhysicalPosition position;
+    PhysicalSize work_size;  // the part that panels and docks leave free
+    PhysicalPosition work_position;
+    double scale_factor = 1;
+};
+
+// A window as the window system reports it at the moment of asking.
+struct WindowState {
+    double scale_factor = 1;
+    PhysicalPosition inner_position;  // the client area's top left corner on the screen
+    PhysicalPosition outer_position;  // the frame's
+    PhysicalSize inner_size;
+    PhysicalSize outer_size;
+    bool fullscreen = false;
+    bool minimized = false;
+    bool maximized = false;
+    bool focused = false;
+    bool decorated = false;
+    bool resizable = false;
+    bool maximizable = false;
+    bool minimizable = false;
+    bool closable = false;
+    bool visible = false;
+    bool enabled = false;
+    bool always_on_top = false;
+    std::string title;
+    Theme theme = Theme::light;
+    std::optional<MonitorInfo> monitor;  // the one that holds most of the window
+};
+
+// The web view's area inside its window.
+struct WebviewBounds {
+    PhysicalPosition position;
+    PhysicalSize size;
+};
+
+struct MenuAccelerator {
+    bool control = false;
+    bool alt = false;
+    bool shift = false;
+    bool super = false;
+    std::string key;  // a key name of the X keysym set: "a", "F5", "Return", "plus"
+    bool operator==(const MenuAccelerator&) const = default;
+};
+
+// A snapshot of a menu for showing it; `resource` tells activations apart.
+struct MenuEntryView {
+    enum class Kind { submenu, text, check, icon, separator, predefined };
+    Kind kind = Kind::text;
+    std::uint32_t resource = 0;
+    std::string text;
+    bool enabled = true;
+    bool checked = false;
+    std::optional<MenuAccelerator> accelerator;
+    std::optional<IconImage> icon;
+    std::string action;  // of a predefined item: "copy", "quit", ... the backend carries it out
+    std::vector<MenuEntryView> items;
+};
+struct MenuView {
+    std::vector<MenuEntryView> items;
+};
+// Called on the main thread when an item that is not predefined is activated in `window`.
+using MenuActivated = std::function<void(std::string_view window, std::uint32_t resource)>;
 
 // Everything the portable core needs from a desktop platform: one implementation per platform
 // (backend/gtk on Linux). Members run on the main thread unless they say otherwise; windows
@@ -34,6 +118,31 @@ public:
 
     // --- dialogs
     virtual void show_error_dialog(std::string_view title, std::string_view text) = 0;
+
+    // --- window state. A backend without a window system to ask answers nothing.
+    virtual std::optional<WindowState> window_state(std::string_view /*label*/) { return std::nullopt; }
+    virtual std::optional<WebviewBounds> webview_bounds(std::string_view /*label*/) { return std::nullopt; }
+    virtual std::vector<MonitorInfo> monitors() { return {}; }
+    virtual std::optional<MonitorInfo> primary_monitor() { return std::nullopt; }
+    virtual std::optional<MonitorInfo> monitor_at(PhysicalPosition /*point*/) { return std::nullopt; }
+    virtual std::optional<PhysicalPosition> cursor_position() { return std::nullopt; }
+    virtual void toggle_maximize(std::string_view /*label*/) {}
+    // Opens or closes the web inspector; false (and nothing happens) where it is not enabled.
+    virtual bool toggle_devtools(std::string_view /*label*/) { return false; }
+
+    // --- images. Any thread.
+    // PNG, ICO or JPEG bytes to RGBA pixels.
+    virtual std::expected<IconImage, std::string> decode_image(std::span<const std::uint8_t> /*bytes*/) const {
+        return std::unexpected(std::string("this platform has no image decoder"));
+    }
+
+    // --- menus
+    // Shows `menu` above the web view of the window, in place of its earlier one; none removes it.
+    virtual void set_window_menu(std::string_view /*label*/, std::optional<MenuView> /*menu*/,
+                                 MenuActivated /*on_activate*/) {}
+    // Pops `menu` up over the window at `at` (window coordinates), or at the cursor.
+    virtual void popup_menu(std::string_view /*label*/, MenuView /*menu*/, std::optional<PhysicalPosition> /*at*/,
+                            MenuActivated /*on_activate*/) {}
 };
 
 }  // namespace tenon
