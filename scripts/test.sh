@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Set up, build everything and run every test (unit and end-to-end).
+# Set up, build everything and run every test (unit and end-to-end); then the same tests again
+# in a build with AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target for a
+# fixed number of inputs. Any sanitizer report fails the run.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -7,3 +9,14 @@ cmake --preset debug -S "$root"
 cmake --build "$root/build/debug"
 cd "$root/build/debug"
 ctest --output-on-failure --no-tests=error -j "$(nproc)"
+
+cd "$root"
+# Under ASan, malloc is the sanitizer's, which reports an impossible size itself before our
+# out-of-memory line can; that one test stays with the debug build.
+cmake --preset asan
+cmake --build --preset asan
+ctest --preset asan -j "$(nproc)"
+
+cmake --preset fuzz
+cmake --build --preset fuzz
+ctest --preset fuzz -j "$(nproc)"

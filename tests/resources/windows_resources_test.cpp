@@ -149,7 +149,8 @@ TEST(WindowsResources, Icon1DecodesToTheDefaultWindowIcon) {
 
 std::u16string text_value(const VersionNode& node) {
     std::u16string text(node.value.size() / 2, u'\0');
-    std::memcpy(text.data(), node.value.data(), text.size() * 2);
+    // An empty value has no bytes to copy (and may have no storage at all).
+    if (!text.empty()) std::memcpy(text.data(), node.value.data(), text.size() * 2);
     return text;
 }
 
