@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -36,6 +37,8 @@ public:
     EventHub& events() { return *events_; }
     // Made at the first call of a worker command.
     WorkerPool& workers();
+    // Ends the workers once the event loop is over; see WorkerPool::shut_down.
+    void shut_down_workers(const std::function<void()>& keep_main_going);
 
     // Runs `work` on the main thread and waits for its result (or its exception); runs it at
     // once when the caller is the main thread already.

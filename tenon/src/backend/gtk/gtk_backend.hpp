@@ -1,0 +1,76 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "backend/gtk/gobject_ref.hpp"
+#include "core/backend.hpp"
+#include "core/invoke_key.hpp"
+
+namespace tenon {
+class Runtime;
+}
+
+namespace tenon::gtk {
+
+// One window with its one web view; both carry the window's label.
+struct WindowEntry {
+    std::string label;
+    GtkWidget* window = nullptr;  // owned by GTK until destroyed
+    WebKitWebView* view = nullptr;
+    WebKitUserContentManager* content = nullptr;  // the view's, for its script messages
+    // The main-frame URL as of the last committed load, never what the page claims; empty
+    // before the first commit.
+    std::string committed_url;
+    // Counts committed loads, so that an answer for a page that is gone finds nobody.
+    std::uint64_t document = 0;
+};
+
+// The Linux backend: GTK 3 windows with WebKitGTK 4.1 web views.
+class GtkBackend final : public Backend {
+public:
+    GtkBackend();
+    ~GtkBackend() override;
+
+    // The runtime that page calls go to; set once, before the first window.
+    void attach(Runtime& runtime) { runtime_ = &runtime; }
+    Runtime& runtime() { return *runtime_; }
+    const InvokeKey& invoke_key() const { return key_; }
+
+    bool on_main_thread() const override;
+    void post_to_main(std::move_only_function<void()> work) override;
+    std::expected<void, std::string> create_window(const WindowSpec& spec) override;
+    void close_window(std::string_view label) override;
+    void evaluate_script(std::string_view webview, std::string script) override;
+    void show_error_dialog(std::string_view title, std::string_view text) override;
+
+    WindowEntry* find_window(std::string_view label);
+    WindowEntry* find_window(const WebKitWebView* view);
+    GtkWindow* gtk_window(std::string_view label);
+    WebKitWebView* web_view(std::string_view label);
+
+    // GTK's own notifications.
+    void window_destroyed(WindowEntry& entry);
+    void page_committed(WindowEntry& entry);
+
+private:
+    WebKitWebContext* web_context_for(const WindowSpec& spec);
+
+    Runtime* runtime_ = nullptr;
+    std::thread::id main_thread_;
+    InvokeKey key_;
+    // By profile folder; the empty key is the shell's default one, "\0" the ephemeral one.
+    std::map<std::string, GObjectRef<WebKitWebContext>> contexts_;
+    std::vector<std::unique_ptr<WindowEntry>> windows_;  // in creation order
+};
+
+}  // namespace tenon::gtk

@@ -1,0 +1,196 @@
+// A GTK window with its WebKit web view, made from a WindowSpec.
+
+#include <string>
+
+#include "backend/gtk/boundary.hpp"
+#include "backend/gtk/gtk_backend.hpp"
+#include "backend/gtk/transports.hpp"
+#include "backend/gtk/web_contexts.hpp"
+#include "core/bridge_script.hpp"
+#include "core/page_url.hpp"
+#include "core/runtime.hpp"
+
+namespace tenon::gtk {
+namespace {
+
+#ifdef NDEBUG
+constexpr bool debug_build = false;
+#else
+constexpr bool debug_build = true;
+#endif
+
+struct Signals {
+    GtkBackend* backend;
+    WindowEntry* entry;
+};
+
+void on_destroy(GtkWidget*, gpointer data) {
+    auto* signals = static_cast<Signals*>(data);
+    at_boundary([&] { signals->backend->window_destroyed(*signals->entry); });
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    auto* signals = static_cast<Signals*>(data);
+    at_boundary([&] { signals->backend->page_committed(*signals->entry); });
+}
+
+void free_signals(gpointer data, GClosure*) { delete static_cast<Signals*>(data); }
+
+// GTK 3 has no switch per title-bar button; the window manager's functions do it.
+void on_realize(GtkWidget* widget, gpointer data) {
+    const auto& spec = *static_cast<const WindowSpec*>(data);
+    unsigned removed = 0;
+    if (!spec.resizable) removed |= GDK_FUNC_RESIZE;
+    if (!spec.minimizable) removed |= GDK_FUNC_MINIMIZE;
+    if (!spec.maximizable) removed |= GDK_FUNC_MAXIMIZE;
+    if (!spec.closable) removed |= GDK_FUNC_CLOSE;
+    if (removed == 0) return;
+    // GDK_FUNC_ALL with other bits means "all but these".
+    gdk_window_set_functions(gtk_widget_get_window(widget), static_cast<GdkWMFunction>(GDK_FUNC_ALL | removed));
+}
+
+void free_spec(gpointer data, GClosure*) { delete static_cast<WindowSpec*>(data); }
+
+GdkRGBA rgba(const Color& color) {
+    return GdkRGBA{color.red / 255.0, color.green / 255.0, color.blue / 255.0, color.alpha / 255.0};
+}
+
+void add_script(WebKitUserContentManager* content, const std::string& source) {
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+}
+
+WebKitSettings* view_settings(const WindowSpec& spec) {
+    WebKitSettings* settings = webkit_settings_new();
+    if (spec.userAgent) webkit_settings_set_user_agent(settings, spec.userAgent->c_str());
+    webkit_settings_set_enable_developer_extras(settings, spec.devtools.value_or(debug_build));
+    webkit_settings_set_enable_javascript(settings, !spec.javascriptDisabled);
+    return settings;
+}
+
+void shape_window(GtkWindow* window, const WindowSpec& spec) {
+    gtk_window_set_title(window, spec.title.c_str());
+    gtk_window_set_default_size(window, static_cast<gint>(spec.width), static_cast<gint>(spec.height));
+    gtk_window_set_resizable(window, spec.resizable);
+    gtk_window_set_deletable(window, spec.closable);
+    gtk_window_set_decorated(window, spec.decorations);
+    gtk_window_set_keep_above(window, spec.alwaysOnTop);
+    gtk_window_set_keep_below(window, spec.alwaysOnBottom);
+    gtk_window_set_skip_taskbar_hint(window, spec.skipTaskbar);
+    gtk_window_set_accept_focus(window, spec.focusable);
+    gtk_window_set_focus_on_map(window, spec.focus);
+    if (spec.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+    if (spec.x && spec.y) gtk_window_move(window, static_cast<gint>(*spec.x), static_cast<gint>(*spec.y));
+
+    GdkGeometry geometry{};
+    unsigned hints = 0;
+    if (spec.minWidth || spec.minHeight) {
+        geometry.min_width = static_cast<gint>(spec.minWidth.value_or(0));
+        geometry.min_height = static_cast<gint>(spec.minHeight.value_or(0));
+        hints |= GDK_HINT_MIN_SIZE;
+    }
+    if (spec.maxWidth || spec.maxHeight) {
+        geometry.max_width = static_cast<gint>(spec.maxWidth.value_or(G_MAXSHORT));
+        geometry.max_height = static_cast<gint>(spec.maxHeight.value_or(G_MAXSHORT));
+        hints |= GDK_HINT_MAX_SIZE;
+    }
+    if (hints != 0) gtk_window_set_geometry_hints(window, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
+
+    if (spec.theme) {
+        g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", *spec.theme == Theme::dark,
+                     nullptr);
+    }
+    if (spec.transparent) {
+        GdkScreen* screen = gtk_window_get_screen(window);
+        if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(GTK_WIDGET(window), visual);
+        gtk_widget_set_app_paintable(GTK_WIDGET(window), TRUE);
+    }
+    if (spec.visibleOnAllWorkspaces) gtk_window_stick(window);
+    if (spec.maximized) gtk_window_maximize(window);
+    if (spec.fullscreen) gtk_window_fullscreen(window);
+}
+
+}  // namespace
+
+WebKitWebContext* GtkBackend::web_context_for(const WindowSpec& spec) {
+    std::string key;
+    if (spec.incognito) {
+        key = std::string(1, '\0');
+    } else if (spec.dataDirectory) {
+        key = spec.dataDirectory->string();
+    }
+    if (auto found = contexts_.find(key); found != contexts_.end()) return found->second.get();
+
+    std::optional<ProfileFolders> profile;
+    if (spec.dataDirectory && !spec.incognito) {
+        profile = ProfileFolders{*spec.dataDirectory / "data", *spec.dataDirectory / "cache"};
+    } else if (!spec.incognito) {
+        profile = default_profile_folders(runtime_->context().config.identifier);
+    }
+    return contexts_.emplace(key, new_web_context(profile, *this)).first->second.get();
+}
+
+std::expected<void, std::string> GtkBackend::create_window(const WindowSpec& spec) {
+    if (find_window(spec.label) != nullptr) return std::unexpected("a window labelled " + spec.label + " exists already");
+    const ShellContext& context = runtime_->context();
+    auto page = window_page_url(spec.url, context.config.build.frontend_location);
+    if (!page) return std::unexpected(page.error());
+
+    auto entry = std::make_unique<WindowEntry>();
+    entry->label = spec.label;
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    add_script(content, bridge_script(key_));
+    if (context.config.app.security.freeze_prototype) add_script(content, std::string(freeze_prototype_script));
+    if (context.global_api_scripts) {
+        for (std::string_view script : *context.global_api_scripts) add_script(content, std::string(script));
+    }
+    register_message_transport(content, *this);
+
+    WebKitSettings* settings = view_settings(spec);
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_for(spec),
+                                              "user-content-manager", content, "settings", settings, nullptr));
+    g_object_unref(settings);
+    g_object_unref(content);  // the view holds it
+    entry->view = view;
+    entry->content = content;
+    if (spec.backgroundColor || spec.transparent) {
+        GdkRGBA background = spec.transparent ? GdkRGBA{0, 0, 0, 0} : rgba(*spec.backgroundColor);
+        webkit_web_view_set_background_color(view, &background);
+    }
+
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    entry->window = window;
+    shape_window(GTK_WINDOW(window), spec);
+    if (spec.parent) {
+        if (GtkWindow* parent = gtk_window(*spec.parent)) gtk_window_set_transient_for(GTK_WINDOW(window), parent);
+    }
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    // Without resizing GTK sizes the window to the view's natural size, so ask for it directly.
+    if (!spec.resizable) {
+        gtk_widget_set_size_request(GTK_WIDGET(view), static_cast<gint>(spec.width), static_cast<gint>(spec.height));
+    }
+
+    g_signal_connect_data(window, "destroy", G_CALLBACK(on_destroy), new Signals{this, entry.get()}, free_signals,
+                          GConnectFlags{});
+    g_signal_connect_data(view, "load-changed", G_CALLBACK(on_load_changed), new Signals{this, entry.get()},
+                          free_signals, GConnectFlags{});
+    g_signal_connect_data(window, "realize", G_CALLBACK(on_realize), new WindowSpec(spec), free_spec,
+                          GConnectFlags{});
+
+    windows_.push_back(std::move(entry));
+    runtime_->window_opened(spec.label);
+
+    webkit_web_view_load_uri(view, page->c_str());
+    gtk_widget_show(GTK_WIDGET(view));
+    if (spec.visible) {
+        gtk_widget_show(window);
+        if (spec.focus) gtk_window_present(GTK_WINDOW(window));
+    }
+    return {};
+}
+
+}  // namespace tenon::gtk
