@@ -98,6 +98,18 @@ TEST(GlobPatternMatch, MatchesWholeTextsCaseSensitively) {
     }
 }
 
+// Long patterns take a different road through the matcher; a long literal lead in front of
+// both sides must not change any answer.
+TEST(GlobPatternMatch, LongPatternsAnswerAsShortOnesDo) {
+    const std::string lead(80, 'x');
+    for (const auto& c : match_cases) {
+        SCOPED_TRACE("pattern \"" + std::string(c.pattern) + "\" vs \"" + std::string(c.candidate) + "\"");
+        const auto pattern = compile_glob_pattern(lead + std::string(c.pattern));
+        ASSERT_TRUE(pattern.has_value()) << pattern.error().describe();
+        EXPECT_EQ(pattern->matches(lead + std::string(c.candidate)), c.matches);
+    }
+}
+
 TEST(GlobPatternCompile, RefusesBrokenPatterns) {
     struct Case {
         std::string_view pattern, message_mentions;

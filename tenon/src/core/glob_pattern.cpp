@@ -1,7 +1,9 @@
 #include "tenon/glob_pattern.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,33 +17,34 @@ using Token = GlobPattern::Token;
 // point, so it only ever equals the same stray byte.
 constexpr char32_t stray_byte_base = 0x110000;
 
-// Splits text into code points; malformed input never fails, each stray byte stands alone.
+// Reads the code point at `at` and steps past it; malformed input never fails, each stray
+// byte stands alone.
+char32_t next_code_point(std::string_view text, std::size_t& at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2
+                       : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    char32_t value = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+    for (std::size_t i = 1; i < length; ++i) {
+        if (at + i >= text.size() || (static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) {
+            length = 0;
+            break;
+        }
+        value = (value << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+    }
+    const bool overlong = (length == 3 && value < 0x800) || (length == 4 && value < 0x10000);
+    const bool out_of_range = (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF;
+    if (length == 0 || overlong || out_of_range) {
+        at += 1;
+        return stray_byte_base + lead;
+    }
+    at += length;
+    return value;
+}
+
 std::u32string code_points(std::string_view text) {
     std::u32string out;
     out.reserve(text.size());
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[at]);
-        std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2
-                           : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-        char32_t value = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-        for (std::size_t i = 1; i < length; ++i) {
-            if (at + i >= text.size() || (static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) {
-                length = 0;
-                break;
-            }
-            value = (value << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
-        }
-        const bool overlong = (length == 3 && value < 0x800) || (length == 4 && value < 0x10000);
-        const bool out_of_range = (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF;
-        if (length == 0 || overlong || out_of_range) {
-            out.push_back(stray_byte_base + lead);
-            at += 1;
-        } else {
-            out.push_back(value);
-            at += length;
-        }
-    }
+    for (std::size_t at = 0; at < text.size();) out.push_back(next_code_point(text, at));
     return out;
 }
 
@@ -89,6 +92,35 @@ void close_over_runs(const std::vector<Token>& tokens, std::vector<bool>& states
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         if (states[i] && is_run(tokens[i])) states[i + 1] = true;
     }
+}
+
+// The automaton of `matches` with state i as bit i of one word.
+bool matches_in_one_word(const std::vector<Token>& tokens, std::string_view candidate) {
+    std::uint64_t runs = 0;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (is_run(tokens[i])) runs |= std::uint64_t{1} << i;
+    }
+    // As in close_over_runs, along whole chains of runs.
+    const auto closed = [runs](std::uint64_t states) {
+        while (true) {
+            const std::uint64_t more = states | ((states & runs) << 1);
+            if (more == states) return states;
+            states = more;
+        }
+    };
+    std::uint64_t states = closed(1);
+    for (std::size_t at = 0; at < candidate.size();) {
+        const char32_t c = next_code_point(candidate, at);
+        std::uint64_t next = 0;
+        // The final state (bit tokens.size()) consumes nothing.
+        for (std::uint64_t live = states & ~(std::uint64_t{1} << tokens.size()); live != 0; live &= live - 1) {
+            const auto i = static_cast<std::size_t>(std::countr_zero(live));
+            if (consumes(tokens[i], c)) next |= std::uint64_t{1} << (is_run(tokens[i]) ? i : i + 1);
+        }
+        if (next == 0) return false;
+        states = closed(next);
+    }
+    return (states >> tokens.size() & 1) != 0;
 }
 
 }  // namespace
@@ -156,11 +188,15 @@ std::expected<GlobPattern, ParseError> compile_glob_pattern(std::string_view tex
 // Walks all pattern positions at once (an automaton over tokens), so a candidate costs at most
 // candidate length times pattern length steps however many runs the pattern has.
 bool GlobPattern::matches(std::string_view candidate) const {
+    // Window labels and origins are checked on every page call: patterns of fewer than 64
+    // tokens keep their states in one word and allocate nothing.
+    if (tokens_.size() < 64) return matches_in_one_word(tokens_, candidate);
     std::vector<bool> states(tokens_.size() + 1, false);
     states[0] = true;
     close_over_runs(tokens_, states);
     std::vector<bool> next(states.size());
-    for (const char32_t c : code_points(candidate)) {
+    for (std::size_t at = 0; at < candidate.size();) {
+        const char32_t c = next_code_point(candidate, at);
         std::fill(next.begin(), next.end(), false);
         bool alive = false;
         for (std::size_t i = 0; i < tokens_.size(); ++i) {
