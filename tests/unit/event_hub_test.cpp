@@ -108,3 +108,57 @@ TEST_F(EventHubTest, ListenRefusesBadNames) {
 
 }  // namespace
 }  // namespace tenon
+
+#include "command_fixture.hpp"
+
+namespace tenon {
+namespace {
+
+using nlohmann::json;
+
+class EventCommands : public testing::CommandTest {};
+
+TEST_F(EventCommands, ListenHearsEmitAndEmitToUntilUnlisten) {
+    const json id = answer("event", "listen", {{"event", "ping"}, {"target", {{"kind", "Window"}, {"label", "main"}}},
+                                               {"handler", 5}});
+    answer("event", "emit", {{"event", "ping"}, {"payload", "one"}});
+    answer("event", "emit_to", {{"event", "ping"}, {"target", "main"}, {"payload", "two"}});
+    answer("event", "emit_to", {{"event", "ping"}, {"target", "elsewhere"}, {"payload", "three"}});
+    ASSERT_EQ(backend.scripts.size(), 2u);
+    EXPECT_EQ(backend.scripts[1].first, "main");
+    EXPECT_EQ(backend.scripts[1].second,
+              std::string(event_delivery_function) + "(5, {\"event\":\"ping\",\"id\":" + id.dump() +
+                  ",\"payload\":\"two\"});");
+    answer("event", "unlisten", {{"event", "ping"}, {"eventId", id}});
+    answer("event", "emit", {{"event", "ping"}});
+    EXPECT_EQ(backend.scripts.size(), 2u);
+}
+
+TEST_F(EventCommands, BadArgumentsAreNamed) {
+    struct Case {
+        std::string_view command;
+        json args;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"listen", {{"handler", 1}}, "missing argument \"event\""},
+        {"listen", {{"event", "x"}}, "missing argument \"handler\""},
+        {"listen", {{"event", "x"}, {"handler", -1}}, "argument \"handler\" must be a whole number from 0 to "
+                                                      "9007199254740992, not -1"},
+        {"listen", {{"event", "x"}, {"handler", 1}, {"target", {{"kind", "Moon"}}}},
+         "argument \"target\" must be a label or {kind: \"Any\" | \"App\" | \"AnyLabel\" | \"Window\" | \"Webview\" | "
+         "\"WebviewWindow\", label}"},
+        {"listen", {{"event", "x"}, {"handler", 1}, {"target", {{"kind", "Webview"}}}},
+         "argument \"target\" of kind \"Webview\" needs a text \"label\""},
+        {"emit", {{"event", "no spaces"}}, "argument \"event\": invalid event name \"no spaces\": only letters, "
+                                           "digits, \"-\", \"/\", \":\" and \"_\" are allowed"},
+        {"emit", {{"event", 3}}, "argument \"event\" must be a text, not 3"},
+        {"emit_to", {{"event", "x"}}, "missing argument \"target\""},
+        {"unlisten", {{"event", "x"}}, "missing argument \"eventId\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(error("event", c.command, c.args), c.want) << c.command << " " << c.args;
+    EXPECT_EQ(runtime.events().listener_count(), 0u);
+}
+
+}  // namespace
+}  // namespace tenon

@@ -43,6 +43,14 @@ public:
 
     bool contains(ResourceId id) const { return objects_.contains(id); }
 
+    // Calls `visit(id, object)` for every object of this type, in id order.
+    template <class Object, class Visit>
+    void for_each(Visit&& visit) {
+        for (auto& [id, held] : objects_) {
+            if (auto* object = std::any_cast<Object>(&held)) visit(id, *object);
+        }
+    }
+
     // Releases the object; its id stays unknown from now on.
     std::expected<void, std::string> close(ResourceId id);
 

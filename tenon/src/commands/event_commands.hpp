@@ -1,0 +1,25 @@
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "core/command_group.hpp"
+#include "core/event_hub.hpp"
+
+namespace tenon {
+
+// "listen", "unlisten", "emit", "emit_to".
+CommandGroup event_commands();
+
+// A target as the page names it: a label, or {kind: "Any" | "App" | "AnyLabel" | "Window" |
+// "Webview" | "WebviewWindow", label}. Absent means every target.
+std::expected<EventTarget, std::string> parse_event_target(const nlohmann::json* target);
+
+// Hands `event` to the pages that listen for it at `target`. Main thread.
+void emit_to_pages(Runtime& runtime, const EventTarget& target, std::string_view event,
+                   const nlohmann::json& payload);
+
+}  // namespace tenon

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "core/backend.hpp"
+#include "core/command_group.hpp"
+
+namespace tenon {
+
+// The window state and monitor queries and "internal_toggle_maximize"; every answer is what
+// the window system reports at the moment of asking.
+CommandGroup window_commands();
+
+// How answers spell sizes, positions and monitors.
+nlohmann::json size_json(const PhysicalSize& size);
+nlohmann::json position_json(const PhysicalPosition& position);
+nlohmann::json monitor_json(const MonitorInfo& monitor);
+
+}  // namespace tenon
