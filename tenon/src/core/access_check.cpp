@@ -24,8 +24,11 @@ bool grant_matches(const CommandGrant& grant, const AccessRequest& request) {
 }
 
 AccessRefusal refusal(std::string_view command) {
-    std::string message = "Command ";
-    message.append(command).append(" not allowed by ACL");
+    constexpr std::string_view before = "Command ", after = " not allowed by ACL";
+    // Refusals answer hostile pages too: one allocation, not one per growth step.
+    std::string message;
+    message.reserve(before.size() + command.size() + after.size());
+    message.append(before).append(command).append(after);
     return {std::move(message)};
 }
 
