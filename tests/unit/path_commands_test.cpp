@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "command_fixture.hpp"
 #include "commands/path_commands.hpp"
 #include "commands/path_operations.hpp"
 #include "platform/user_directories.hpp"
@@ -189,6 +190,37 @@ TEST_F(UserFolders, ResolveBaseDirectoryByNameOrNumber) {
         EXPECT_TRUE(got.error().starts_with("argument \"directory\" must name a base directory")) << got.error();
     }
     EXPECT_EQ(resolve_base_directory("runtime", "x").error(), "the runtime directory is not available on this system");
+}
+
+class PathCommands : public testing::CommandTest {};
+
+TEST_F(PathCommands, ResolveDirectoryStaysInsideTheApplicationsFolders) {
+    const std::string data = answer("path", "resolve_directory", {{"directory", "appData"}}).get<std::string>();
+    EXPECT_TRUE(data.ends_with("/com.quorvanell.studio")) << data;
+    EXPECT_EQ(answer("path", "resolve_directory", {{"directory", "appData"}, {"path", "cache/../db.sqlite"}}),
+              data + "/db.sqlite");
+    EXPECT_EQ(answer("path", "resolve_directory", {{"directory", 23}}), data + "/logs");
+}
+
+TEST_F(PathCommands, BadArgumentsAreNamed) {
+    struct Case {
+        std::string_view command;
+        nlohmann::json args;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"basename", nlohmann::json::object(), "missing argument \"path\""},
+        {"basename", {{"path", "a"}, {"ext", 1}}, "argument \"ext\" must be a text, not 1"},
+        {"dirname", {{"path", nlohmann::json::array()}}, "argument \"path\" must be a text, not an array"},
+        {"join", {{"paths", "a/b"}}, "argument \"paths\" must be an array of texts, not a text"},
+        {"resolve", {{"paths", {"a", 2}}}, "argument \"paths\" must hold texts, but item 1 is a number"},
+        {"is_absolute", {{"path", true}}, "argument \"path\" must be a text, not a boolean"},
+        {"resolve_directory", {{"directory", "appData"}, {"path", "../../etc/passwd"}},
+         "argument \"path\" \"../../etc/passwd\" climbs out of its base directory"},
+        {"resolve_directory", {{"directory", "home"}, {"path", "/etc"}}, "argument \"path\" \"/etc\" must be a relative path"},
+        {"resolve_directory", {{"path", "x"}}, "missing argument \"directory\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(error("path", c.command, c.args), c.want) << c.command << " " << c.args;
 }
 
 }  // namespace

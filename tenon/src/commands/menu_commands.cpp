@@ -160,9 +160,11 @@ CommandResult new_node(const Invocation& invocation, Runtime& runtime) {
         if (!held) return std::unexpected("argument \"items\": " + held.error());
     }
     const ResourceId rid = add_menu_node(table, std::move(node));
-    if (auto inserted = insert_menu_items(table, rid, items, std::nullopt); !inserted) {
-        (void)table.close(rid);
-        return std::unexpected("argument \"items\": " + inserted.error());
+    if (!items.empty()) {
+        if (auto inserted = insert_menu_items(table, rid, items, std::nullopt); !inserted) {
+            (void)table.close(rid);
+            return std::unexpected("argument \"items\": " + inserted.error());
+        }
     }
     return json{{"rid", rid}, {"id", (*table.get<MenuNode>(rid))->id}};
 }
@@ -243,12 +245,8 @@ CommandResult popup(const Invocation& invocation, Runtime& runtime) {
     std::optional<PhysicalPosition> at;
     if (const json* given = args.optional_value("at")) {
         Arguments position(*given);
-        if (!given->is_object()) {
-            args.fail("at", "must be a position {x, y}");
-        } else {
-            at = PhysicalPosition{position.integer<std::int32_t>("x"), position.integer<std::int32_t>("y")};
-            if (position.failed()) args.fail("at", position.finish().error());
-        }
+        at = PhysicalPosition{position.integer<std::int32_t>("x"), position.integer<std::int32_t>("y")};
+        if (position.failed()) args.fail("at", "must be a position {x, y} in whole pixels");
     }
     if (!node) return std::unexpected(node.error());
     if (args.failed()) return arguments_error(args);
