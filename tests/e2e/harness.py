@@ -43,6 +43,9 @@ from Xlib import X, Xatom, display as xdisplay, error as xerror, protocol
 DEFAULT_TIMEOUT = 60.0
 
 HARNESS_JS = r"""
+// A page that fails says so, instead of leaving the test to time out in silence.
+window.addEventListener('error', (event) => report('page-error', String(event.message)));
+window.addEventListener('unhandledrejection', (event) => report('page-error', String(event.reason)));
 // Results go back to the test through the page server.
 window.report = function (name, value) {
   return fetch('/report', {method: 'POST', headers: {'Content-Type': 'application/json'},
@@ -208,7 +211,8 @@ class PageServer:
         while name not in self._seen:
             left = deadline - time.monotonic()
             if left <= 0:
-                raise TimeoutError("no report %r within %.0f s (got %s)" % (name, timeout, sorted(self._seen)))
+                raise TimeoutError("no report %r within %.0f s (got %s; page error: %s)" % (
+                    name, timeout, sorted(self._seen), self._seen.get("page-error")))
             try:
                 got, value = self._reports.get(timeout=left)
             except queue.Empty:

@@ -27,25 +27,46 @@ std::string without_exception_tag(std::string_view what) {
     return std::string(what);
 }
 
-// Parses `text`, refusing values nested deeper than `max_depth` before they are built;
-// `skip_top_level_key` names a member of the outermost object that is dropped unread.
-std::expected<json, std::string> parse_limited(std::string_view text, std::size_t max_depth,
-                                               std::string_view skip_top_level_key = {}) {
-    auto check = [&](int depth, json::parse_event_t event, json& parsed) {
+enum class ParseFailure { too_deep, not_json };
+
+struct ParseProblem {
+    ParseFailure kind;
+    std::string detail;  // the parser's words, for text that is not JSON
+};
+
+// Parses `text`, refusing values nested deeper than `max_depth` before they are built.
+std::expected<json, ParseProblem> parse_limited(std::string_view text, std::size_t max_depth) {
+    auto check = [max_depth](int depth, json::parse_event_t event, json&) {
         bool opens = event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
         if (opens && static_cast<std::size_t>(depth) >= max_depth) throw TooDeep{};
-        if (event == json::parse_event_t::key && depth == 1 && !skip_top_level_key.empty()) {
-            return !(parsed.is_string() && parsed.get_ref<const std::string&>() == skip_top_level_key);
-        }
         return true;
     };
     try {
         return json::parse(text.begin(), text.end(), check);
     } catch (const TooDeep&) {
-        return std::unexpected(std::string("nested deeper than ") + std::to_string(max_argument_depth) + " levels");
+        return std::unexpected(ParseProblem{ParseFailure::too_deep, {}});
     } catch (const json::parse_error& error) {
-        return std::unexpected(without_exception_tag(error.what()));
+        return std::unexpected(ParseProblem{ParseFailure::not_json, without_exception_tag(error.what())});
     }
+}
+
+// Only the scalar members of the outermost object; everything nested is dropped unbuilt, however
+// big or deep it is.
+std::optional<json> parse_top_level_scalars(std::string_view text) {
+    auto keep = [](int depth, json::parse_event_t event, json&) {
+        if (depth == 0) return true;
+        if (depth == 1) return event != json::parse_event_t::object_start && event != json::parse_event_t::array_start;
+        return false;
+    };
+    try {
+        return json::parse(text.begin(), text.end(), keep);
+    } catch (const json::parse_error&) {
+        return std::nullopt;
+    }
+}
+
+std::string too_deep_text() {
+    return invalid("the arguments are nested deeper than " + std::to_string(max_argument_depth) + " levels");
 }
 
 std::expected<json, std::string> object_arguments(json args) {
@@ -100,7 +121,9 @@ std::optional<DecodedCall> decode_scheme_call(const SchemeCall& request, const I
     }
     auto args = parse_limited(request.body, max_argument_depth);
     if (!args) {
-        decoded.call = std::unexpected(invalid("the arguments are not JSON: " + args.error()));
+        decoded.call = std::unexpected(args.error().kind == ParseFailure::too_deep
+                                           ? too_deep_text()
+                                           : invalid("the arguments are not JSON: " + args.error().detail));
         return decoded;
     }
     auto object = object_arguments(std::move(*args));
@@ -113,9 +136,18 @@ std::optional<DecodedCall> decode_scheme_call(const SchemeCall& request, const I
 }
 
 std::optional<DecodedCall> decode_message_call(std::string_view text, const InvokeKey& key) {
-    const bool over_limit = text.size() > max_call_bytes;
-    // One level more for the envelope around the arguments.
-    auto message = parse_limited(text, max_argument_depth + 1, over_limit ? "args" : "");
+    // One level more for the envelope around the arguments. Arguments that are too big or too
+    // deep are skipped unread, so that the call can still be answered.
+    std::optional<std::string> refused;
+    std::optional<json> message;
+    if (text.size() > max_call_bytes) {
+        refused = limit_text();
+    } else if (auto parsed = parse_limited(text, max_argument_depth + 1)) {
+        message = std::move(*parsed);
+    } else if (parsed.error().kind == ParseFailure::too_deep) {
+        refused = too_deep_text();
+    }
+    if (refused) message = parse_top_level_scalars(text);
     if (!message || !message->is_object()) return std::nullopt;
 
     auto member = [&](std::string_view name) -> const json* {
@@ -135,8 +167,8 @@ std::optional<DecodedCall> decode_message_call(std::string_view text, const Invo
 
     DecodedCall decoded{callback->get<std::uint64_t>(), error->get<std::uint64_t>(), std::unexpected(std::string())};
     const json* command = member("cmd");
-    if (over_limit) {
-        decoded.call = std::unexpected(limit_text());
+    if (refused) {
+        decoded.call = std::unexpected(std::move(*refused));
     } else if (command == nullptr || !command->is_string() || command->get_ref<const std::string&>().empty()) {
         decoded.call = std::unexpected(invalid("no command name"));
     } else if (const json* args = member("args"); args == nullptr) {

@@ -4,6 +4,7 @@
 
 #include "backend/gtk/boundary.hpp"
 #include "core/event_hub.hpp"
+#include "core/origin.hpp"
 #include "core/runtime.hpp"
 
 namespace tenon::gtk {
@@ -76,6 +77,17 @@ GtkWindow* GtkBackend::gtk_window(std::string_view label) {
 WebKitWebView* GtkBackend::web_view(std::string_view label) {
     WindowEntry* entry = find_window(label);
     return entry ? entry->view : nullptr;
+}
+
+CallerOrigin GtkBackend::page_origin(const WindowEntry& entry) {
+    const auto& frontend = runtime_->context().config.build.frontend_location;
+    CallerOrigin committed = classify_origin(entry.committed_url, frontend);
+    if (!std::holds_alternative<LocalOrigin>(committed)) return committed;
+    const char* active = webkit_web_view_get_uri(entry.view);
+    std::string_view pending = active ? active : "";
+    if (pending == entry.committed_url) return committed;
+    CallerOrigin upcoming = classify_origin(pending, frontend);
+    return std::holds_alternative<LocalOrigin>(upcoming) ? committed : upcoming;
 }
 
 void GtkBackend::page_committed(WindowEntry& entry) {

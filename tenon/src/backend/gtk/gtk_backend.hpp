@@ -15,6 +15,7 @@
 #include "backend/gtk/gobject_ref.hpp"
 #include "core/backend.hpp"
 #include "core/invoke_key.hpp"
+#include "tenon/access_check.hpp"
 
 namespace tenon {
 class Runtime;
@@ -53,10 +54,31 @@ public:
     void evaluate_script(std::string_view webview, std::string script) override;
     void show_error_dialog(std::string_view title, std::string_view text) override;
 
+    // window_queries.cpp, monitors.cpp
+    std::optional<WindowState> window_state(std::string_view label) override;
+    std::optional<WebviewBounds> webview_bounds(std::string_view label) override;
+    std::vector<MonitorInfo> monitors() override;
+    std::optional<MonitorInfo> primary_monitor() override;
+    std::optional<MonitorInfo> monitor_at(PhysicalPosition point) override;
+    std::optional<PhysicalPosition> cursor_position() override;
+    void toggle_maximize(std::string_view label) override;
+    bool toggle_devtools(std::string_view label) override;
+    // image_decoding.cpp
+    std::expected<IconImage, std::string> decode_image(std::span<const std::uint8_t> bytes) const override;
+    // menus.cpp
+    void set_window_menu(std::string_view label, std::optional<MenuView> menu, MenuActivated on_activate) override;
+    void popup_menu(std::string_view label, MenuView menu, std::optional<PhysicalPosition> at,
+                    MenuActivated on_activate) override;
+
     WindowEntry* find_window(std::string_view label);
     WindowEntry* find_window(const WebKitWebView* view);
     GtkWindow* gtk_window(std::string_view label);
     WebKitWebView* web_view(std::string_view label);
+
+    // The origin of a call from the window's page. A navigation that has started but not yet
+    // committed counts too: while the page may be on its way to another origin, it is local only
+    // if both ends are.
+    CallerOrigin page_origin(const WindowEntry& entry);
 
     // GTK's own notifications.
     void window_destroyed(WindowEntry& entry);

@@ -12,7 +12,6 @@
 #include "backend/gtk/transports.hpp"
 #include "core/bridge_protocol.hpp"
 #include "core/dispatch.hpp"
-#include "core/origin.hpp"
 #include "core/runtime.hpp"
 
 namespace tenon::gtk {
@@ -52,8 +51,7 @@ void handle_message(WebKitUserContentManager* content, WebKitJavascriptResult* m
     if (!decoded->call) return answer_in_page(backend, label, document, error, decoded->call.error());
 
     Runtime& runtime = backend.runtime();
-    CallSite site{label, label,
-                  classify_origin(entry->committed_url, runtime.context().config.build.frontend_location)};
+    CallSite site{label, label, backend.page_origin(*entry)};
     dispatch_call(runtime, std::move(*decoded->call), site,
                   [&backend, label, document, callback, error](CommandResult result) {
                       if (result) {

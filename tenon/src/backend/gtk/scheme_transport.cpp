@@ -122,8 +122,7 @@ void handle_request(WebKitURISchemeRequest* request, GtkBackend& backend) {
     if (!decoded->call) return respond(request, 400, "text/plain; charset=utf-8", decoded->call.error(), allow_origin);
 
     Runtime& runtime = backend.runtime();
-    CallSite site{entry->label, entry->label,
-                  classify_origin(entry->committed_url, runtime.context().config.build.frontend_location)};
+    CallSite site{entry->label, entry->label, backend.page_origin(*entry)};
     auto held = GObjectRef<WebKitURISchemeRequest>::share(request);
     dispatch_call(runtime, std::move(*decoded->call), site,
                   [held = std::move(held), allow_origin = std::move(allow_origin)](CommandResult result) {
