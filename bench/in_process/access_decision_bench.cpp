@@ -22,14 +22,12 @@ void access_decision(benchmark::State& state, DecisionCase call) {
     const tenon::ShellContext context = quorvanell::build_shell_context({});
     const tenon::CallerOrigin local = tenon::LocalOrigin{};
     const tenon::AccessRequest request{call.command, call.window, call.window, local};
-    const auto before = bench::allocations_so_far();
+    const bench::AllocationsPerIteration allocations;
     for (auto _ : state) {
         auto decision = context.access.decide(request);
         benchmark::DoNotOptimize(decision);
     }
-    const auto made = bench::allocations_so_far() - before;
-    state.counters["allocs"] =
-        benchmark::Counter(static_cast<double>(made) / static_cast<double>(state.iterations()));
+    allocations.report(state);
 }
 BENCHMARK_CAPTURE(access_decision, granted, granted);
 BENCHMARK_CAPTURE(access_decision, refused_label, refused_label);

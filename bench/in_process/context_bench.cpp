@@ -9,14 +9,12 @@
 namespace {
 
 void build_shell_context(benchmark::State& state) {
-    const auto before = bench::allocations_so_far();
+    const bench::AllocationsPerIteration allocations;
     for (auto _ : state) {
         tenon::ShellContext context = quorvanell::build_shell_context({});
         benchmark::DoNotOptimize(context);
     }
-    const auto made = bench::allocations_so_far() - before;
-    state.counters["allocs"] =
-        benchmark::Counter(static_cast<double>(made) / static_cast<double>(state.iterations()));
+    allocations.report(state);
 }
 BENCHMARK(build_shell_context)->Unit(benchmark::kMicrosecond);
 
