@@ -1,0 +1,123 @@
+// The fatal roads of the start-up road, walked through run_application's operations with the
+// real context build and the real shell replaced where a road needs it. Each case runs in a
+// child process: the roads end the process.
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "lib.hpp"
+#include "tenon/fatal.hpp"
+#include "tenon/thread.hpp"
+
+namespace {
+
+using testing::AllOf;
+using testing::ContainsRegex;
+using testing::HasSubstr;
+using testing::Not;
+
+// Markers that the replaced operations leave on standard error.
+constexpr const char* context_built = "[context built]";
+constexpr const char* shell_started = "[shell started]";
+
+std::expected<tenon::JoinHandle<tenon::ShellContext>, tenon::SystemError> refuse_thread(
+    tenon::ThreadBuilder, std::move_only_function<tenon::ShellContext()>) {
+    return std::unexpected(tenon::SystemError{EAGAIN});
+}
+
+tenon::ShellContext build_and_mark(tenon::AssetTable assets) {
+    std::fputs(context_built, stderr);
+    return quorvanell::build_shell_context(assets);
+}
+
+tenon::ShellContext stop_while_building(tenon::AssetTable) {
+    std::fputs(context_built, stderr);
+    tenon::fatal("a built-in literal did not parse");
+}
+
+std::expected<void, tenon::ShellError> mark_shell(tenon::ShellBuilder, tenon::ShellContext) {
+    std::fputs(shell_started, stderr);
+    return {};
+}
+
+std::expected<void, tenon::ShellError> fail_shell(tenon::ShellBuilder, tenon::ShellContext) {
+    std::fputs(shell_started, stderr);
+    return std::unexpected(tenon::ShellError{"no display"});
+}
+
+// What the program's entry does around run_application.
+int enter(const quorvanell::StartUpOperations& operations) {
+    tenon::set_current_thread_name("main");
+    try {
+        quorvanell::run_application(operations);
+    } catch (const tenon::FatalStop&) {
+        return 101;
+    }
+    return 0;
+}
+
+class StartUpRoadDeathTest : public testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(StartUpRoadDeathTest, ARefusedThreadStopsOnMainWithTheSystemsErrorBeforeAnyContextOrShell) {
+    EXPECT_EXIT(std::exit(enter({.spawn = refuse_thread, .build = build_and_mark, .run = mark_shell})),
+                testing::ExitedWithCode(101),
+                AllOf(HasSubstr("thread 'main' stopped at src/lib.cpp:"),
+                      HasSubstr("unable to create thread with 8MiB stack: Resource temporarily unavailable (os error 11)"),
+                      Not(HasSubstr(context_built)), Not(HasSubstr(shell_started))));
+}
+
+TEST_F(StartUpRoadDeathTest, AFatalStopInsideTheContextBuildGivesTwoReportsAndNoShell) {
+    EXPECT_EXIT(std::exit(enter({.build = stop_while_building, .run = mark_shell})), testing::ExitedWithCode(101),
+                AllOf(ContainsRegex("thread 'quorvanell-shell-context' stopped at [^\n]*:\na built-in literal did "
+                                    "not parse\nerror: the generated shell context failed during creation\n$"),
+                      Not(HasSubstr(shell_started))));
+}
+
+TEST_F(StartUpRoadDeathTest, AFailingShellRunStopsWithTheFixedMessageAndTheShellsError) {
+    EXPECT_EXIT(std::exit(enter({.build = build_and_mark, .run = fail_shell})), testing::ExitedWithCode(101),
+                AllOf(HasSubstr(context_built), HasSubstr(shell_started),
+                      HasSubstr("thread 'main' stopped at src/lib.cpp:"),
+                      HasSubstr("error while running the shell application: no display\n")));
+}
+
+TEST_F(StartUpRoadDeathTest, AShellThatRunsToItsEndLeavesStatusZero) {
+    EXPECT_EXIT(std::exit(enter({.build = build_and_mark, .run = mark_shell})), testing::ExitedWithCode(0),
+                AllOf(HasSubstr(context_built), HasSubstr(shell_started), Not(HasSubstr("stopped at"))));
+}
+
+// The context is built on its own thread, with the exact stack and the fixed name.
+struct SeenByBuild {
+    std::string thread;
+    std::size_t stack = 0;
+};
+SeenByBuild seen;
+
+tenon::ShellContext build_and_look(tenon::AssetTable assets) {
+    seen.thread = std::string(tenon::current_thread_name());
+    pthread_attr_t attributes;
+    pthread_getattr_np(pthread_self(), &attributes);
+    pthread_attr_getstacksize(&attributes, &seen.stack);
+    pthread_attr_destroy(&attributes);
+    return quorvanell::build_shell_context(assets);
+}
+
+std::expected<void, tenon::ShellError> keep_context(tenon::ShellBuilder builder, tenon::ShellContext context) {
+    EXPECT_EQ(context.config.app.windows.size(), 1u);
+    EXPECT_TRUE(builder.start_up);
+    return {};
+}
+
+TEST(StartUpRoad, BuildsTheContextOnANamedThreadWithAnEightMebibyteStack) {
+    quorvanell::run_application({.build = build_and_look, .run = keep_context});
+    EXPECT_EQ(seen.thread, "quorvanell-shell-context");
+    EXPECT_EQ(seen.stack, 8'388'608u);
+}
+
+}  // namespace
