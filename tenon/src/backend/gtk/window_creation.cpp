@@ -6,6 +6,7 @@
 #include "backend/gtk/gtk_backend.hpp"
 #include "backend/gtk/transports.hpp"
 #include "backend/gtk/web_contexts.hpp"
+#include "backend/gtk/window_events.hpp"
 #include "core/bridge_script.hpp"
 #include "core/page_url.hpp"
 #include "core/runtime.hpp"
@@ -180,6 +181,7 @@ std::expected<void, std::string> GtkBackend::create_window(const WindowSpec& spe
                           free_signals, GConnectFlags{});
     g_signal_connect_data(window, "realize", G_CALLBACK(on_realize), new WindowSpec(spec), free_spec,
                           GConnectFlags{});
+    connect_window_events(*this, *entry);
 
     windows_.push_back(std::move(entry));
     runtime_->window_opened(spec.label);
