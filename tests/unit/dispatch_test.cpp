@@ -1,0 +1,260 @@
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/dispatch.hpp"
+#include "core/runtime.hpp"
+#include "core/worker_pool.hpp"
+#include "tenon/fatal.hpp"
+
+namespace {
+
+using nlohmann::json;
+using tenon::CallSite;
+using tenon::Command;
+using tenon::CommandResult;
+using tenon::Invocation;
+using tenon::Runtime;
+
+// The main thread is the test's; work posted to it waits until the test drains it.
+class FakeBackend final : public tenon::Backend {
+public:
+    bool on_main_thread() const override { return std::this_thread::get_id() == main_; }
+    void post_to_main(std::move_only_function<void()> work) override {
+        std::lock_guard lock(mutex_);
+        posted_.push_back(std::move(work));
+    }
+    std::expected<void, std::string> create_window(const tenon::WindowSpec&) override { return {}; }
+    void close_window(std::string_view) override {}
+    void evaluate_script(std::string_view, std::string) override {}
+    void show_error_dialog(std::string_view, std::string_view) override {}
+
+    // Runs what has been posted so far; true if there was anything.
+    bool drain() {
+        std::vector<std::move_only_function<void()>> work;
+        {
+            std::lock_guard lock(mutex_);
+            work.swap(posted_);
+        }
+        for (auto& item : work) item();
+        return !work.empty();
+    }
+
+private:
+    std::thread::id main_ = std::this_thread::get_id();
+    std::mutex mutex_;
+    std::vector<std::move_only_function<void()>> posted_;
+};
+
+tenon::CommandGrant grant_for_main(std::optional<std::uint64_t> scope = std::nullopt) {
+    return {tenon::LocalOrigin{}, {tenon::unwrap(tenon::compile_glob_pattern("main"))}, {}, scope};
+}
+
+tenon::ShellContext context_granting(std::initializer_list<std::string_view> commands, bool check_app_commands = false) {
+    tenon::AccessRules rules;
+    for (std::string_view command : commands) rules.grants.emplace(std::string(command), std::vector{grant_for_main(4)});
+    rules.check_app_commands = check_app_commands;
+    return tenon::ShellContext{tenon::ShellConfig{}, nullptr, std::nullopt, std::nullopt, tenon::PackageIdentity{},
+                               tenon::new_access_check({}, std::move(rules)), std::nullopt};
+}
+
+CommandResult echo(const Invocation& call, Runtime&) {
+    return json{{"command", call.command}, {"args", call.args}, {"window", call.window},
+                {"scopes", call.scope_ids.size()}};
+}
+
+std::atomic<std::thread::id> ran_on;
+CommandResult where_am_i(const Invocation&, Runtime&) {
+    ran_on = std::this_thread::get_id();
+    return json("done");
+}
+CommandResult boom(const Invocation&, Runtime&) { throw std::runtime_error("out of range"); }
+CommandResult ask_main(const Invocation&, Runtime& runtime) {
+    return runtime.on_main([&runtime] { return json(runtime.backend().on_main_thread()); });
+}
+
+tenon::CommandGroup window_group() {
+    return {"window",
+            {{"inner_size", Command{Command::Thread::main, echo}},
+             {"where", Command{Command::Thread::worker, where_am_i}},
+             {"boom", Command{Command::Thread::main, boom}},
+             {"boom_on_worker", Command{Command::Thread::worker, boom}},
+             {"ask_main", Command{Command::Thread::worker, ask_main}}}};
+}
+
+const CallSite local_main{"main", "main", tenon::LocalOrigin{}};
+const CallSite remote_main{"main", "main", tenon::RemotePage{"https://elsewhere.example/"}};
+
+TEST(RouteCall, AsksTheAccessCheckThenFindsTheGroupsCommand) {
+    auto context = context_granting({"plugin:window|inner_size", "plugin:window|activity_name", "plugin:tray|new",
+                                     "plugin:window", "plugin:window|where"});
+    tenon::CommandRegistry registry;
+    registry.add(window_group());
+
+    struct Case {
+        std::string_view command;
+        const CallSite& site;
+        std::string_view want_error;  // empty: routed
+    };
+    const Case cases[] = {
+        {"plugin:window|inner_size", local_main, ""},
+        {"plugin:window|inner_size", remote_main, "Command plugin:window|inner_size not allowed by ACL"},
+        {"plugin:window|set_size", local_main, "Command plugin:window|set_size not allowed by ACL"},
+        {"plugin:tray|new", local_main, "Command new not found"},
+        {"plugin:window|activity_name", local_main, "Command activity_name not found"},
+        {"plugin:window", local_main, "Command plugin:window not found"},
+        // The application's own commands: free from the local origin, but there are none.
+        {"greet", local_main, "Command greet not found"},
+        {"window|inner_size", local_main, "Command window|inner_size not found"},
+        {"greet", remote_main, "Command greet not allowed by ACL"},
+    };
+    for (const Case& c : cases) {
+        auto routed = tenon::route_call({std::string(c.command), json::object()}, c.site, context.access, registry);
+        if (c.want_error.empty()) {
+            EXPECT_TRUE(routed.has_value()) << c.command;
+        } else {
+            ASSERT_FALSE(routed.has_value()) << c.command;
+            EXPECT_EQ(routed.error(), c.want_error);
+        }
+    }
+}
+
+TEST(RouteCall, HandsTheCommandItsNameArgumentsCallerAndTheScopesOfItsGrants) {
+    auto context = context_granting({"plugin:window|inner_size"});
+    tenon::CommandRegistry registry;
+    registry.add(window_group());
+    auto routed = tenon::route_call({"plugin:window|inner_size", json{{"a", 1}}}, local_main, context.access, registry);
+    ASSERT_TRUE(routed.has_value());
+    EXPECT_EQ(routed->invocation.command, "inner_size");
+    EXPECT_EQ(routed->invocation.args, json({{"a", 1}}));
+    EXPECT_EQ(routed->invocation.window, "main");
+    EXPECT_EQ(routed->invocation.scope_ids, (std::vector<std::optional<std::uint64_t>>{4}));
+}
+
+TEST(RouteCall, HoldsTheApplicationsOwnCommandsToTheGrantsWhenAsked) {
+    auto context = context_granting({}, true);
+    tenon::CommandRegistry registry;
+    auto routed = tenon::route_call({"greet", json::object()}, local_main, context.access, registry);
+    ASSERT_FALSE(routed.has_value());
+    EXPECT_EQ(routed.error(), "Command greet not allowed by ACL");
+}
+
+class DispatchCall : public testing::Test {
+protected:
+    DispatchCall()
+        : runtime(context_granting({"plugin:window|inner_size", "plugin:window|where", "plugin:window|boom",
+                                    "plugin:window|boom_on_worker", "plugin:window|ask_main"}),
+                  backend) {
+        runtime.commands().add(window_group());
+    }
+    ~DispatchCall() override {
+        runtime.shut_down_workers([this] { backend.drain(); });
+    }
+
+    // Dispatches and collects the answers, draining the main thread's work until `count` came.
+    std::vector<CommandResult> answers_of(std::string command, std::size_t count = 1) {
+        std::vector<CommandResult> answers;
+        tenon::dispatch_call(runtime, {std::move(command), json::object()}, local_main,
+                             [&answers, this](CommandResult result) {
+                                 EXPECT_TRUE(backend.on_main_thread());
+                                 answers.push_back(std::move(result));
+                             });
+        while (answers.size() < count) backend.drain();
+        // Anything still posted would be a second answer.
+        backend.drain();
+        return answers;
+    }
+
+    FakeBackend backend;
+    Runtime runtime;
+};
+
+TEST_F(DispatchCall, AnswersAMainThreadCommandAtOnce) {
+    auto answers = answers_of("plugin:window|inner_size");
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ((*answers[0])["command"], "inner_size");
+}
+
+TEST_F(DispatchCall, AnswersARefusalOnce) {
+    auto answers = answers_of("plugin:window|set_size");
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].error(), "Command plugin:window|set_size not allowed by ACL");
+}
+
+TEST_F(DispatchCall, RunsAWorkerCommandOffTheMainThreadAndAnswersOnIt) {
+    auto answers = answers_of("plugin:window|where");
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(*answers[0], json("done"));
+    EXPECT_NE(ran_on.load(), std::this_thread::get_id());
+}
+
+TEST_F(DispatchCall, AWorkerCommandReachesTheMainThreadThroughOnMain) {
+    auto answers = answers_of("plugin:window|ask_main");
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(*answers[0], json(true));
+}
+
+TEST_F(DispatchCall, ACommandThatThrowsIsAnsweredWithTheError) {
+    for (std::string command : {"plugin:window|boom", "plugin:window|boom_on_worker"}) {
+        auto answers = answers_of(command);
+        ASSERT_EQ(answers.size(), 1u) << command;
+        EXPECT_EQ(answers[0].error(), "command " + command.substr(command.find('|') + 1) + " failed: out of range");
+    }
+}
+
+TEST(OnMain, PassesTheWorkersExceptionBack) {
+    FakeBackend backend;
+    Runtime runtime(context_granting({}), backend);
+    std::atomic<bool> caught = false;
+    std::thread worker([&] {
+        try {
+            runtime.on_main([]() -> int { throw std::runtime_error("no such window"); });
+        } catch (const std::runtime_error& error) {
+            caught = std::string(error.what()) == "no such window";
+        }
+    });
+    while (!caught && !backend.drain()) std::this_thread::yield();
+    worker.join();
+    EXPECT_TRUE(caught);
+}
+
+TEST(WorkerCount, TakesAPositiveSettingElseOnePerProcessor) {
+    struct Case {
+        std::optional<std::string_view> setting;
+        unsigned processors;
+        std::size_t want;
+    };
+    const Case cases[] = {
+        {std::nullopt, 8, 8}, {"3", 8, 3}, {"64", 2, 64}, {"0", 8, 8},   {"-2", 8, 8},
+        {"", 8, 8},           {"4x", 8, 8}, {" 4", 8, 8}, {"abc", 8, 8}, {std::nullopt, 0, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tenon::worker_count(c.setting, c.processors), c.want) << c.setting.value_or("<unset>");
+    }
+}
+
+TEST(WorkerPool, ShutDownLetsAJobThatWaitsForTheMainThreadFinish) {
+    FakeBackend backend;
+    std::atomic<bool> finished = false;
+    {
+        tenon::WorkerPool pool(2, [] {});
+        std::atomic<bool> started = false;
+        pool.submit([&] {
+            started = true;
+            std::promise<void> served;
+            backend.post_to_main([&served] { served.set_value(); });
+            served.get_future().wait();
+            finished = true;
+        });
+        while (!started) std::this_thread::yield();
+        pool.shut_down([&] { backend.drain(); });
+    }
+    EXPECT_TRUE(finished);
+}
+
+}  // namespace
