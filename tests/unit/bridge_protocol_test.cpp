@@ -70,6 +70,8 @@ TEST(DecodeSchemeCall, AnswersBadInputWithAClearText) {
         {"/plugin%3Aapp%7Cversion", "not json", "invalid call: the arguments are not JSON: "},
         {"/plugin%3Aapp%7Cversion", "", "invalid call: the arguments are not JSON: "},
         {"/plugin%3Aapp%7Cversion", "{} {}", "invalid call: the arguments are not JSON: "},
+        // A number past a double's range is the parser's out_of_range, not a parse_error.
+        {"/plugin%3Aapp%7Cversion", "{\"n\":1e400}", "invalid call: the arguments are not JSON: "},
         {"/plugin%3Aapp%7Cversion", "[1]", "invalid call: the arguments must be a JSON object, not array"},
         {"/plugin%3Aapp%7Cversion", "\"text\"", "invalid call: the arguments must be a JSON object, not string"},
         {"/plugin%3Aapp%7Cversion", "null", "invalid call: the arguments must be a JSON object, not null"},
@@ -124,6 +126,8 @@ TEST(DecodeMessageCall, DropsWhatCannotBeAnsweredOrLacksTheKey) {
     const std::string cases[] = {
         "not json",
         "[]",
+        "1e400",
+        R"({"cmd":"x","args":{},"callback":-1e400,"error":2,"key":"00112233445566778899aabbccddeeff"})",
         message({{"cmd", "x"}, {"args", json::object()}, {"callback", 1}, {"error", 2}}),
         message({{"cmd", "x"}, {"args", json::object()}, {"callback", 1}, {"error", 2}, {"key", other_key}}),
         message({{"cmd", "x"}, {"args", json::object()}, {"callback", 1}, {"error", 2}, {"key", 7}}),

@@ -45,7 +45,8 @@ std::expected<json, ParseProblem> parse_limited(std::string_view text, std::size
         return json::parse(text.begin(), text.end(), check);
     } catch (const TooDeep&) {
         return std::unexpected(ParseProblem{ParseFailure::too_deep, {}});
-    } catch (const json::parse_error& error) {
+    } catch (const json::exception& error) {
+        // Not only parse errors: a number past a double's range ("1e400") is out_of_range.
         return std::unexpected(ParseProblem{ParseFailure::not_json, without_exception_tag(error.what())});
     }
 }
@@ -60,7 +61,7 @@ std::optional<json> parse_top_level_scalars(std::string_view text) {
     };
     try {
         return json::parse(text.begin(), text.end(), keep);
-    } catch (const json::parse_error&) {
+    } catch (const json::exception&) {
         return std::nullopt;
     }
 }
