@@ -111,7 +111,8 @@ CommandResult new_node(const Invocation& invocation, Runtime& runtime) {
     static const json no_options = json::object();
     const json* given = args.optional_value("options");
     if (given != nullptr && !given->is_object()) {
-        return std::unexpected("argument \"options\" must be an object, not " + std::string(Arguments::kind_of(*given)));
+        return std::unexpected("argument \"options\" must be an object, not " +
+                               std::string(Arguments::kind_of(*given)));
     }
     const json& options_json = given != nullptr ? *given : no_options;
     Arguments options(options_json);
@@ -144,7 +145,9 @@ CommandResult new_node(const Invocation& invocation, Runtime& runtime) {
         const PredefinedItem* predefined = find_predefined_item(action);
         if (predefined == nullptr) {
             std::string known;
-            for (const PredefinedItem& item : predefined_items) known += (known.empty() ? "\"" : ", \"") + std::string(item.action) + "\"";
+            for (const PredefinedItem& item : predefined_items) {
+                known += (known.empty() ? "\"" : ", \"") + std::string(item.action) + "\"";
+            }
             return std::unexpected("argument \"item\" must be one of " + known + ", not \"" + action + "\"");
         }
         node.action = action;
