@@ -301,7 +301,8 @@ class Shell:
             event = protocol.event.ClientMessage(window=client, client_type=protocols,
                                                  data=(32, [delete, X.CurrentTime, 0, 0, 0]))
             client.send_event(event, event_mask=X.NoEventMask)
-            connection.flush()
+            # A round trip: the server has handled the request before the connection goes.
+            connection.sync()
         finally:
             connection.close()
 
