@@ -1,0 +1,298 @@
+"""Web-engine figures of quorvanell-studio side by side with the bare WebKitGTK baseline.
+
+    web_engine_bench.py --program PATH --baseline PATH --port PORT [--runs N] [--calls N]
+
+The program must be built with STUDIO_ENDPOINT=http://127.0.0.1:PORT; the baseline is given
+the same page's URL. Both run under one X display (the one in DISPLAY, or a private Xvfb), in
+alternating runs, each with fresh profile folders.
+
+- start-up: from spawn to the moment the loaded page reports back over HTTP;
+- memory: proportional set size summed over the process and all its descendants (the web
+  engine's helper processes), at load and after two idle seconds;
+- round trips: N sequential calls of "plugin:app|version" through window.tenon.invoke, against
+  N sequential echoes through the baseline's script message handler.
+"""
+
+import argparse
+import http.server
+import json
+import os
+import queue
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.parse
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+import harness  # noqa: E402  (the e2e harness's Xvfb and window manager)
+
+PAGE = r"""<!doctype html><html><head><meta charset="utf-8"><title>bench</title></head><body><script>
+function post(path, value) {
+  return fetch(path, {method: 'POST', headers: {'Content-Type': 'application/json'}, body: JSON.stringify(value)});
+}
+// The baseline's echo: one message out, one evaluated reply back.
+const echoWaiters = new Map();
+window.__echoReply = (id) => { const done = echoWaiters.get(id); echoWaiters.delete(id); done(); };
+function echo(id) {
+  return new Promise((resolve) => {
+    echoWaiters.set(id, resolve);
+    window.webkit.messageHandlers.echo.postMessage(id);
+  });
+}
+async function roundTrips(kind, calls) {
+  const once = {
+    echo: (i) => echo(i),
+    tenon: () => window.tenon.invoke('plugin:app|version'),
+    'tenon-message': () => window.tenon.invoke('plugin:app|version', {}, {transport: 'message'}),
+  }[kind];
+  for (let i = 0; i < 20; ++i) await once(i);  // warm up
+  const latencies = [];
+  const start = performance.now();
+  for (let i = 0; i < calls; ++i) {
+    const before = performance.now();
+    await once(i);
+    latencies.push(performance.now() - before);
+  }
+  return {total_ms: performance.now() - start, latencies: latencies};
+}
+// What this load measures is the server's choice, since the program's page URL is fixed.
+const TRIPS = @TRIPS@, CALLS = @CALLS@;
+window.addEventListener('load', async () => {
+  await post('/loaded', {isolated: window.crossOriginIsolated === true});
+  for (const kind of TRIPS) await post('/trips', {kind: kind, result: await roundTrips(kind, CALLS)});
+});
+</script></body></html>"""
+
+
+class BenchServer:
+    """Serves the page on 127.0.0.1:PORT and queues what the page posts, with arrival times."""
+
+    def __init__(self, port):
+        self.port = port
+        self.posts = queue.Queue()
+        self.trips = []  # the round-trip kinds that the next page load measures
+        self.calls = 0
+
+    def __enter__(self):
+        owner = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                found = urllib.parse.urlsplit(self.path).path == "/"
+                page = PAGE.replace("@TRIPS@", json.dumps(owner.trips)).replace("@CALLS@", str(owner.calls))
+                body = page.encode() if found else b"not found"
+                self.send_response(200 if found else 404)
+                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.send_header("Content-Length", str(len(body)))
+                self.send_header("Cache-Control", "no-store")
+                # Cross-origin isolation gives the page a finer clock than 1 ms for the latencies.
+                self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+                self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
+                self.end_headers()
+                self.wfile.write(body)
+
+            def do_POST(self):
+                arrived = time.monotonic()
+                length = int(self.headers.get("Content-Length", "0"))
+                value = json.loads(self.rfile.read(length) or b"null")
+                owner.posts.put((urllib.parse.urlsplit(self.path).path, arrived, value))
+                self.send_response(204)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", self.port), Handler)
+        self.server.daemon_threads = True
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        return self
+
+    def __exit__(self, *exc):
+        self.server.shutdown()
+        self.server.server_close()
+
+    def url(self):
+        return "http://127.0.0.1:%d/?v=3" % self.port
+
+    def next_post(self, path, timeout=120.0):
+        deadline = time.monotonic() + timeout
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise TimeoutError("no %s from the page within %.0f s" % (path, timeout))
+            try:
+                got, arrived, value = self.posts.get(timeout=left)
+            except queue.Empty:
+                continue
+            if got == path:
+                return arrived, value
+
+    def drain(self):
+        while not self.posts.empty():
+            self.posts.get_nowait()
+
+
+class Run:
+    """One start of a program with fresh profile folders; ends its whole process group."""
+
+    def __init__(self, argv, display):
+        self.argv = argv
+        self.display = display
+
+    def __enter__(self):
+        self.home = tempfile.mkdtemp(prefix="tenon-bench-")
+        env = {key: value for key, value in os.environ.items() if not key.startswith("XDG_")}
+        env.update(HOME=self.home, DISPLAY=self.display.name,
+                   XDG_DATA_HOME=os.path.join(self.home, "data"), XDG_CACHE_HOME=os.path.join(self.home, "cache"),
+                   XDG_CONFIG_HOME=os.path.join(self.home, "config"),
+                   XDG_RUNTIME_DIR=os.path.join(self.home, "runtime"))
+        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+        self.started = time.monotonic()
+        self.process = subprocess.Popen(self.argv, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL, start_new_session=True)
+        return self
+
+    def __exit__(self, *exc):
+        try:
+            os.killpg(self.process.pid, signal.SIGTERM)
+            self.process.wait(5)
+        except (ProcessLookupError, subprocess.TimeoutExpired):
+            try:
+                os.killpg(self.process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            self.process.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+def descendants(pid):
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as stat:
+                # The command name may hold blanks and parentheses; the parent id follows the last ")".
+                parent = int(stat.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, ValueError, IndexError):
+            continue
+        children.setdefault(parent, []).append(int(entry))
+    found, todo = [], [pid]
+    while todo:
+        current = todo.pop()
+        found.append(current)
+        todo.extend(children.get(current, []))
+    return found
+
+
+def tree_pss_kib(pid):
+    total = 0
+    for member in descendants(pid):
+        try:
+            with open("/proc/%d/smaps_rollup" % member) as rollup:
+                for line in rollup:
+                    if line.startswith("Pss:"):
+                        total += int(line.split()[1])
+        except OSError:
+            pass  # gone in the meantime
+    return total
+
+
+def percentile(values, fraction):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(round(fraction * (len(ordered) - 1))))]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--baseline", required=True)
+    parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("--runs", type=int, default=10, help="start-ups of each program")
+    parser.add_argument("--calls", type=int, default=2000, help="sequential round trips of each kind")
+    parser.add_argument("--json", help="also write the figures to this file")
+    options = parser.parse_args()
+
+    figures = {"program": {"startup_ms": [], "pss_load_kib": [], "pss_idle_kib": []},
+               "baseline": {"startup_ms": [], "pss_load_kib": [], "pss_idle_kib": []}}
+    trips = {}
+    with harness.Display() as display, BenchServer(options.port) as server:
+        argv = {"program": [options.program], "baseline": [options.baseline, server.url()]}
+        for _ in range(options.runs):
+            for who in ("program", "baseline"):
+                server.drain()
+                with Run(argv[who], display) as run:
+                    arrived, _ = server.next_post("/loaded")
+                    figures[who]["startup_ms"].append((arrived - run.started) * 1000)
+                    figures[who]["pss_load_kib"].append(tree_pss_kib(run.process.pid))
+                    time.sleep(2)
+                    figures[who]["pss_idle_kib"].append(tree_pss_kib(run.process.pid))
+
+        # The round trips get runs of their own, after the start-ups.
+        server.calls = options.calls
+        for who, kinds in (("baseline", ["echo"]), ("program", ["tenon", "tenon-message"])):
+            server.trips = kinds
+            server.drain()
+            with Run(argv[who], display):
+                for _ in kinds:
+                    _, value = server.next_post("/trips", timeout=600)
+                    trips[value["kind"]] = value["result"]
+
+    report(figures, trips, options)
+
+
+def report(figures, trips, options):
+    def median(who, key):
+        return statistics.median(figures[who][key])
+
+    def spread(who, key):
+        values = figures[who][key]
+        return "%.0f-%.0f" % (min(values), max(values))
+
+    rows = []
+    start_ratio = median("program", "startup_ms") / median("baseline", "startup_ms")
+    rows.append(("start-up to first load (ms, median, min-max)",
+                 "%.0f (%s)" % (median("program", "startup_ms"), spread("program", "startup_ms")),
+                 "%.0f (%s)" % (median("baseline", "startup_ms"), spread("baseline", "startup_ms")),
+                 "%.2f x" % start_ratio, "<= 1.10 x"))
+    for key, label in (("pss_load_kib", "at load"), ("pss_idle_kib", "after 2 s idle")):
+        program_mib = median("program", key) / 1024
+        baseline_mib = median("baseline", key) / 1024
+        rows.append(("memory %s (PSS of the tree, MiB, median)" % label, "%.1f" % program_mib,
+                     "%.1f" % baseline_mib, "%+.1f MiB" % (program_mib - baseline_mib), "<= +10 MiB"))
+
+    def rate(kind):
+        return options.calls / (trips[kind]["total_ms"] / 1000)
+
+    for kind in ("tenon", "tenon-message"):
+        if kind not in trips:
+            continue
+        rows.append(("round trips, %s (calls/s)" % ("invoke" if kind == "tenon" else "invoke over messages"),
+                     "%.0f" % rate(kind), "%.0f" % rate("echo"), "%.2f x" % (rate(kind) / rate("echo")), ">= 0.8 x"))
+        rows.append(("  latency p50 / p99 (ms)",
+                     "%.3f / %.3f" % (percentile(trips[kind]["latencies"], 0.5),
+                                      percentile(trips[kind]["latencies"], 0.99)),
+                     "%.3f / %.3f" % (percentile(trips["echo"]["latencies"], 0.5),
+                                      percentile(trips["echo"]["latencies"], 0.99)), "", ""))
+
+    header = ("figure", "quorvanell-studio", "baseline", "ratio", "goal")
+    widths = [max(len(str(row[i])) for row in rows + [header]) for i in range(len(header))]
+    print("| " + " | ".join(str(header[i]).ljust(widths[i]) for i in range(len(header))) + " |")
+    print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+    for row in rows:
+        print("| " + " | ".join(str(row[i]).ljust(widths[i]) for i in range(len(header))) + " |")
+    print("(%d start-ups of each, alternating; %d sequential round trips of each kind)" % (options.runs, options.calls))
+    if options.json:
+        with open(options.json, "w") as out:
+            json.dump({"figures": figures, "trips": {k: {"total_ms": v["total_ms"]} for k, v in trips.items()}},
+                      out, indent=1)
+
+
+if __name__ == "__main__":
+    main()
