@@ -120,4 +120,18 @@ TEST(StartUpRoad, BuildsTheContextOnANamedThreadWithAnEightMebibyteStack) {
     EXPECT_EQ(seen.stack, 8'388'608u);
 }
 
+TEST(RunShell, RefusesToRunOffTheMainThread) {
+    testing::internal::CaptureStderr();
+    auto handle = tenon::spawn_named_thread<int>(tenon::ThreadBuilder{}, [] {
+        auto ran = tenon::run_shell(tenon::new_shell_builder(), quorvanell::build_shell_context({}));
+        return ran ? 0 : 1;
+    });
+    ASSERT_TRUE(handle.has_value());
+    auto outcome = tenon::join_thread(std::move(*handle));
+    std::string report = testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error().message, "the shell's event loop must be created on the main thread");
+    EXPECT_THAT(report, HasSubstr("stopped at tenon/src/backend/gtk/run_shell.cpp:"));
+}
+
 }  // namespace

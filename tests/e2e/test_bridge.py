@@ -6,6 +6,9 @@ import harness
 
 # (command, arguments as JavaScript, answer the page gets)
 CALLS = [
+    # Granted calls reach their group's command.
+    ("plugin:app|version", "{}", {"ok": "1.0.7"}),
+    ("plugin:app|tenon_version", "{}", {"ok": "0.1.0"}),
     ("plugin:window|set_size", "{}", {"error": "Command plugin:window|set_size not allowed by ACL"}),
     ("plugin:Window|inner_size", "{}", {"error": "Command plugin:Window|inner_size not allowed by ACL"}),
     ("plugin:log|log", "{}", {"error": "Command plugin:log|log not allowed by ACL"}),
@@ -25,7 +28,7 @@ CALLS = [
     ("plugin:tray|new", "{blob: 'x'.repeat(16 * 1024 * 1024)}",
      {"error": "invalid call: the arguments are larger than the limit of 8388608 bytes"}),
 ]
-GRANTED_CALL = ("plugin:tray|new", {"error": "Command new not found"})
+GRANTED_CALL = ("plugin:app|version", {"ok": "1.0.7"})
 TRANSPORTS = ["scheme", "message", "default"]
 
 CALLS_JS = "[" + ",".join("[%r, () => (%s)]" % (command, args) for command, args, _ in CALLS) + "]"
@@ -64,10 +67,16 @@ function deep(levels) {
     const callback = window.tenon.transformCallback(resolve, true);
     const error = window.tenon.transformCallback(reject, true);
     window.webkit.messageHandlers.tenon.postMessage(JSON.stringify(
-        {cmd: 'plugin:window|maximize', args: {}, callback: callback, error: error, key: forged}));
+        {cmd: 'plugin:window|internal_toggle_maximize', args: {}, callback: callback, error: error, key: forged}));
   });
   const messageOutcome = await settlesWithin(message, 2000);
-  await report('forged', {scheme: schemeOutcome, message: messageOutcome, inner: [innerWidth, innerHeight]});
+  const afterForged = [innerWidth, innerHeight];
+  // The same call with the bridge's own key does change the window, so the check above can fail.
+  const resized = new Promise((resolve) => { addEventListener('resize', resolve, {once: true}); setTimeout(resolve, 5000); });
+  const genuine = await call('plugin:window|internal_toggle_maximize');
+  await resized;
+  await report('forged', {scheme: schemeOutcome, message: messageOutcome, afterForged: afterForged,
+                          genuine: genuine, afterGenuine: [innerWidth, innerHeight]});
 
   await report('granted-here', await call(%r));
   location.href = new URLSearchParams(location.search).get('next');
@@ -112,8 +121,9 @@ class Bridge(unittest.TestCase):
         forged = self.server.wait_for_report("forged")
         self.assertEqual(forged["scheme"], "network error")
         self.assertEqual(forged["message"], {"settled": False})
-        self.assertEqual(forged["inner"], [800, 600])
-        self.assertEqual([(w.width, w.height) for w in self.shell.windows()], [(800, 600)])
+        self.assertEqual(forged["afterForged"], [800, 600])
+        self.assertEqual(forged["genuine"], {"ok": None})
+        self.assertNotEqual(forged["afterGenuine"], [800, 600])
 
     def test_a_granted_call_is_refused_once_the_page_has_gone_to_another_origin(self):
         self.assertEqual(self.server.wait_for_report("granted-here"), GRANTED_CALL[1])
