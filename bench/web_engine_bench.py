@@ -216,6 +216,7 @@ def main():
     parser.add_argument("--port", type=int, required=True)
     parser.add_argument("--runs", type=int, default=10, help="start-ups of each program")
     parser.add_argument("--calls", type=int, default=2000, help="sequential round trips of each kind")
+    parser.add_argument("--trip-rounds", type=int, default=5, help="runs of each program for the round trips")
     parser.add_argument("--json", help="also write the figures to this file")
     options = parser.parse_args()
 
@@ -234,15 +235,20 @@ def main():
                     time.sleep(2)
                     figures[who]["pss_idle_kib"].append(tree_pss_kib(run.process.pid))
 
-        # The round trips get runs of their own, after the start-ups.
+        # The round trips get runs of their own, after the start-ups, alternating as well: the
+        # machine's load drifts, so each kind keeps the block of the median rate.
         server.calls = options.calls
-        for who, kinds in (("baseline", ["echo"]), ("program", ["tenon", "tenon-message"])):
-            server.trips = kinds
-            server.drain()
-            with Run(argv[who], display):
-                for _ in kinds:
-                    _, value = server.next_post("/trips", timeout=600)
-                    trips[value["kind"]] = value["result"]
+        blocks = {}
+        for _ in range(options.trip_rounds):
+            for who, kinds in (("baseline", ["echo"]), ("program", ["tenon", "tenon-message"])):
+                server.trips = kinds
+                server.drain()
+                with Run(argv[who], display):
+                    for _ in kinds:
+                        _, value = server.next_post("/trips", timeout=600)
+                        blocks.setdefault(value["kind"], []).append(value["result"])
+        for kind, results in blocks.items():
+            trips[kind] = sorted(results, key=lambda result: result["total_ms"])[len(results) // 2]
 
     report(figures, trips, options)
 
@@ -287,7 +293,8 @@ def report(figures, trips, options):
     print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
     for row in rows:
         print("| " + " | ".join(str(row[i]).ljust(widths[i]) for i in range(len(header))) + " |")
-    print("(%d start-ups of each, alternating; %d sequential round trips of each kind)" % (options.runs, options.calls))
+    print("(%d start-ups of each, alternating; %d sequential round trips of each kind in each of %d runs, "
+          "median run)" % (options.runs, options.calls, options.trip_rounds))
     if options.json:
         with open(options.json, "w") as out:
             json.dump({"figures": figures, "trips": {k: {"total_ms": v["total_ms"]} for k, v in trips.items()}},
