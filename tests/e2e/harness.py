@@ -18,13 +18,19 @@ Typical use, inside a unittest.TestCase:
 - Shell: starts a program of the build (test_host() or program()) with its own HOME and XDG
   folders in a temporary directory, on the display, with TENON_E2E_FRONTEND pointing at the
   page; finds its window, closes it as a user would (WM_DELETE_WINDOW), and collects exit
-  status and standard error. Leaving the `with` block always ends every process it started.
+  status and standard error. Leaving the `with` block always ends every process it started,
+  and every child dies with the harness even when the harness itself is killed.
+
+In a TestCase that shares one display, server or shell between its tests, enter them in
+setUpClass through an ExitStack registered with cls.addClassCleanup: class clean-ups run even
+when setUpClass fails, tearDownClass does not.
 
 Binaries come from the environment that ctest sets: TENON_E2E_HOST (the real program with its
 frontend location taken from TENON_E2E_FRONTEND) and QUORVANELL_E2E_PROGRAM (a copy of the real
 program whose endpoint is http://127.0.0.1:1, where nothing listens).
 """
 
+import ctypes
 import http.server
 import json
 import os
@@ -69,6 +75,13 @@ window.settlesWithin = function (promise, ms) {
 """
 
 
+def _die_with_harness():
+    """Runs in each child before exec: the kernel kills it when the harness dies, even by SIGKILL
+    (a ctest time-out), so that no Xvfb or shell outlives its test."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
 def test_host():
     return os.environ["TENON_E2E_HOST"]
 
@@ -92,7 +105,8 @@ class Display:
         read_end, write_end = os.pipe()
         xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            preexec_fn=_die_with_harness)
         self._processes.append(xvfb)
         os.close(write_end)
         number = b""
@@ -107,7 +121,7 @@ class Display:
         if self._want_window_manager and shutil.which("openbox"):
             self._processes.append(subprocess.Popen(
                 ["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=self.name),
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=_die_with_harness))
             self._wait_for_window_manager()
         return self
 
@@ -250,7 +264,8 @@ class Shell:
         self._stderr = open(os.path.join(self.home, "stderr.txt"), "w+b")
         # A session of its own, so that clean-up reaches the web engine's processes too.
         self.process = subprocess.Popen([self.binary] + self.args, env=env, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.DEVNULL, stderr=self._stderr, start_new_session=True)
+                                        stdout=subprocess.DEVNULL, stderr=self._stderr, start_new_session=True,
+                                        preexec_fn=_die_with_harness)
         return self
 
     def __exit__(self, *exc):

@@ -1,5 +1,6 @@
 """Page calls through both transports of the bridge, the access check and the origin rule."""
 
+import contextlib
 import unittest
 
 import harness
@@ -97,19 +98,14 @@ ELSEWHERE = """<!doctype html><html><head><script src="/harness.js"></script></h
 class Bridge(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.display = harness.Display().__enter__()
-        cls.other = harness.PageServer({"/": ELSEWHERE}).__enter__()
-        cls.server = harness.PageServer({"/": PAGE}).__enter__()
+        stack = contextlib.ExitStack()
+        cls.addClassCleanup(stack.close)
+        cls.display = stack.enter_context(harness.Display())
+        cls.other = stack.enter_context(harness.PageServer({"/": ELSEWHERE}))
+        cls.server = stack.enter_context(harness.PageServer({"/": PAGE}))
         frontend = cls.server.url("/?v=3&next=" + cls.other.url("/"))
-        cls.shell = harness.Shell(harness.test_host(), cls.display, frontend=frontend).__enter__()
+        cls.shell = stack.enter_context(harness.Shell(harness.test_host(), cls.display, frontend=frontend))
         cls.answers = cls.server.wait_for_report("answers")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.shell.__exit__(None, None, None)
-        cls.server.__exit__(None, None, None)
-        cls.other.__exit__(None, None, None)
-        cls.display.__exit__(None, None, None)
 
     def test_every_call_gets_its_answer_on_every_transport(self):
         for transport in TRANSPORTS:

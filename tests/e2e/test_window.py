@@ -1,5 +1,6 @@
 """The main window as the user and the page see it, and the end of the process."""
 
+import contextlib
 import os
 import unittest
 
@@ -25,11 +26,9 @@ report('page', {
 class MainWindow(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.display = harness.Display().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.display.__exit__(None, None, None)
+        stack = contextlib.ExitStack()
+        cls.addClassCleanup(stack.close)
+        cls.display = stack.enter_context(harness.Display())
 
     def test_the_studio_page_opens_in_one_window_and_closing_it_ends_the_process(self):
         with harness.PageServer({"/": PAGE}) as server, \
