@@ -93,9 +93,11 @@ class BenchServer:
                 self.send_header("Content-Type", "text/html; charset=utf-8")
                 self.send_header("Content-Length", str(len(body)))
                 self.send_header("Cache-Control", "no-store")
-                # Cross-origin isolation gives the page a finer clock than 1 ms for the latencies.
-                self.send_header("Cross-Origin-Opener-Policy", "same-origin")
-                self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
+                # Cross-origin isolation gives the page a finer clock than 1 ms for the latencies;
+                # only the round-trip loads ask for it, since it costs the engine a process.
+                if owner.trips:
+                    self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+                    self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
                 self.end_headers()
                 self.wfile.write(body)
 
