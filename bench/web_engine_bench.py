@@ -237,18 +237,18 @@ def main():
                     time.sleep(2)
                     figures[who]["pss_idle_kib"].append(tree_pss_kib(run.process.pid))
 
-        # The round trips get runs of their own, after the start-ups, alternating as well: the
-        # machine's load drifts, so each kind keeps the block of the median rate.
+        # The round trips get runs of their own, after the start-ups, one kind in each fresh
+        # run (a page slows down as evaluated answers pile up in it), alternating as well: the
+        # machine's load drifts, so each kind keeps its run of the median rate.
         server.calls = options.calls
         blocks = {}
         for _ in range(options.trip_rounds):
-            for who, kinds in (("baseline", ["echo"]), ("program", ["tenon", "tenon-message"])):
-                server.trips = kinds
+            for who, kind in (("baseline", "echo"), ("program", "tenon"), ("program", "tenon-message")):
+                server.trips = [kind]
                 server.drain()
                 with Run(argv[who], display):
-                    for _ in kinds:
-                        _, value = server.next_post("/trips", timeout=600)
-                        blocks.setdefault(value["kind"], []).append(value["result"])
+                    _, value = server.next_post("/trips", timeout=600)
+                    blocks.setdefault(kind, []).append(value["result"])
         for kind, results in blocks.items():
             trips[kind] = sorted(results, key=lambda result: result["total_ms"])[len(results) // 2]
 
