@@ -7,13 +7,13 @@
 
 #include <zlib.h>
 
+#include "png_format.hpp"
+
 #include "byte_order.hpp"
 
 namespace quorvanell::icons {
 namespace {
 
-constexpr std::array<std::uint8_t, 8> png_signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-constexpr std::size_t bytes_per_pixel = 4;
 // Far above any icon; keeps a damaged header from asking for gigabytes.
 constexpr std::uint32_t largest_side = 4096;
 
@@ -44,14 +44,6 @@ std::expected<RgbaImage, std::string> read_header(std::span<const std::uint8_t> 
     return image;
 }
 
-std::uint8_t paeth(int left, int up, int up_left) {
-    const int estimate = left + up - up_left;
-    const int to_left = std::abs(estimate - left), to_up = std::abs(estimate - up),
-              to_up_left = std::abs(estimate - up_left);
-    if (to_left <= to_up && to_left <= to_up_left) return static_cast<std::uint8_t>(left);
-    return static_cast<std::uint8_t>(to_up <= to_up_left ? up : up_left);
-}
-
 // Reverses the per-row filters into the image's pixel buffer; the row above the first counts as zero.
 std::expected<void, std::string> unfilter(std::span<const std::uint8_t> scanlines, RgbaImage& image) {
     const std::size_t stride = std::size_t{image.width} * bytes_per_pixel;
@@ -66,14 +58,7 @@ std::expected<void, std::string> unfilter(std::span<const std::uint8_t> scanline
             const int left = i >= bytes_per_pixel ? row[i - bytes_per_pixel] : 0;
             const int up = previous ? previous[i] : 0;
             const int up_left = previous && i >= bytes_per_pixel ? previous[i - bytes_per_pixel] : 0;
-            int predicted = 0;
-            switch (type) {
-                case 1: predicted = left; break;
-                case 2: predicted = up; break;
-                case 3: predicted = (left + up) / 2; break;
-                case 4: predicted = paeth(left, up, up_left); break;
-                default: break;
-            }
+            const int predicted = predicted_byte(type, left, up, up_left);
             row[i] = static_cast<std::uint8_t>(in[i] + predicted);
         }
     }

@@ -8,11 +8,11 @@
 
 #include <zlib.h>
 
+#include "png_format.hpp"
+
 namespace quorvanell::icons {
 namespace {
 
-constexpr std::array<std::uint8_t, 8> png_signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-constexpr std::size_t bytes_per_pixel = 4;
 
 void append_chunk(Bytes& out, std::string_view type, std::span<const std::uint8_t> data) {
     append_big_endian_32(out, static_cast<std::uint32_t>(data.size()));
@@ -24,14 +24,6 @@ void append_chunk(Bytes& out, std::string_view type, std::span<const std::uint8_
     append_big_endian_32(out, static_cast<std::uint32_t>(crc));
 }
 
-std::uint8_t paeth(int left, int up, int up_left) {
-    const int estimate = left + up - up_left;
-    const int to_left = std::abs(estimate - left), to_up = std::abs(estimate - up),
-              to_up_left = std::abs(estimate - up_left);
-    if (to_left <= to_up && to_left <= to_up_left) return static_cast<std::uint8_t>(left);
-    return static_cast<std::uint8_t>(to_up <= to_up_left ? up : up_left);
-}
-
 // Filters one row with the given PNG filter type (0 none .. 4 Paeth).
 Bytes filter_row(int type, std::span<const std::uint8_t> row, std::span<const std::uint8_t> previous) {
     Bytes out(row.size());
@@ -39,14 +31,7 @@ Bytes filter_row(int type, std::span<const std::uint8_t> row, std::span<const st
         const int left = i >= bytes_per_pixel ? row[i - bytes_per_pixel] : 0;
         const int up = previous.empty() ? 0 : previous[i];
         const int up_left = previous.empty() || i < bytes_per_pixel ? 0 : previous[i - bytes_per_pixel];
-        int predicted = 0;
-        switch (type) {
-            case 1: predicted = left; break;
-            case 2: predicted = up; break;
-            case 3: predicted = (left + up) / 2; break;
-            case 4: predicted = paeth(left, up, up_left); break;
-            default: break;
-        }
+        const int predicted = predicted_byte(type, left, up, up_left);
         out[i] = static_cast<std::uint8_t>(row[i] - predicted);
     }
     return out;
