@@ -35,7 +35,9 @@ TEST(ClassifyOrigin, IsLocalOnlyForTheFrontendsSchemeHostAndPort) {
     for (const Case& c : cases) {
         CallerOrigin origin = tenon::classify_origin(c.page, frontend("https://studio.quorvanell.com/?v=3"));
         EXPECT_EQ(std::holds_alternative<LocalOrigin>(origin), c.local) << c.page;
-        if (!c.local) EXPECT_EQ(std::get<RemotePage>(origin).url, c.page);
+        if (!c.local) {
+            EXPECT_EQ(std::get<RemotePage>(origin).url, c.page);
+        }
     }
 }
 
