@@ -16,6 +16,7 @@ constexpr std::string_view bridge_template = R"js((function () {
   const parse = JSON.parse;
   const encode = encodeURIComponent;
   const PromiseOriginal = Promise;
+  const then = Promise.prototype.then;
   const MapOriginal = Map;
   const handlers = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.tenon;
   const postMessage = handlers ? handlers.postMessage.bind(handlers) : null;
@@ -57,7 +58,22 @@ constexpr std::string_view bridge_template = R"js((function () {
           deliver(error, 'the shell cannot be reached from this page');
           return;
         }
-        postMessage(stringify({ cmd: String(command), args: args, callback: callback, error: error, key: KEY }));
+        // The shell settles postMessage's promise with the answer's JSON text or {error: text}.
+        const reply = postMessage(stringify({ cmd: String(command), args: args, callback: callback, error: error, key: KEY }));
+        then.call(reply, (answer) => {
+          if (typeof answer !== 'string') {
+            deliver(error, answer !== null && typeof answer === 'object' ? answer.error : String(answer));
+            return;
+          }
+          let value;
+          try {
+            value = parse(answer);
+          } catch (failure) {
+            deliver(error, 'the shell answered with text that is not JSON');
+            return;
+          }
+          deliver(callback, value);
+        }, (failure) => deliver(error, String(failure)));
       };
       const transport = options !== null && typeof options === 'object' ? options.transport : undefined;
       if (transport === 'message') {
