@@ -50,7 +50,6 @@ void route(const tenon::DecodedCall& decoded) {
     if (!decoded.call) return;
     if (!decoded.call->args.is_object()) std::abort();
     (void)tenon::answer_text(decoded.call->args);
-    (void)tenon::callback_script(decoded.callback, decoded.call->args);
     const tenon::CallSite sites[] = {
         {"main", "main", tenon::LocalOrigin{}},
         {"main", "main", tenon::RemotePage{"http://127.0.0.1:9/"}},
@@ -59,7 +58,7 @@ void route(const tenon::DecodedCall& decoded) {
     for (const auto& site : sites) {
         auto routed = tenon::route_call(*decoded.call, site, shell().context.access, shell().commands);
         if (routed && routed->command->run == nullptr) std::abort();
-        if (!routed) (void)tenon::callback_script(decoded.error, routed.error());
+        if (!routed) (void)tenon::answer_text(routed.error());
     }
 }
 

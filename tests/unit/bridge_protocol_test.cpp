@@ -174,12 +174,6 @@ TEST(DecodeMessageCall, ArgumentsMayBeLeftOut) {
     EXPECT_EQ(decoded->call->args, json::object());
 }
 
-TEST(CallbackScript, HandsThePayloadToTheBridgeAsAJavaScriptValue) {
-    EXPECT_EQ(tenon::callback_script(12, json("a \"quoted\" </script> text")),
-              R"(window.tenon.__deliver(12, "a \"quoted\" </script> text");)");
-    EXPECT_EQ(tenon::callback_script(3, json({{"n", 1}})), R"(window.tenon.__deliver(3, {"n":1});)");
-}
-
 TEST(AnswerText, ReplacesTextThatIsNotUtf8InsteadOfThrowing) {
     EXPECT_EQ(tenon::answer_text(json("a\xFFz")), "\"a\xEF\xBF\xBDz\"");
 }

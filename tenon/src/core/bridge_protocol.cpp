@@ -184,8 +184,4 @@ std::optional<DecodedCall> decode_message_call(std::string_view text, const Invo
 
 std::string answer_text(const json& answer) { return answer.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-std::string callback_script(std::uint64_t id, const json& payload) {
-    return "window.tenon.__deliver(" + std::to_string(id) + ", " + answer_text(payload) + ");";
-}
-
 }  // namespace tenon

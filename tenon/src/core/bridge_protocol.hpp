@@ -54,7 +54,4 @@ std::optional<DecodedCall> decode_message_call(std::string_view text, const Invo
 // The JSON text of an answer; text that is not UTF-8 is replaced, never thrown about.
 std::string answer_text(const nlohmann::json& answer);
 
-// Script that runs the page's callback `id` with `payload`, through the bridge.
-std::string callback_script(std::uint64_t id, const nlohmann::json& payload);
-
 }  // namespace tenon
