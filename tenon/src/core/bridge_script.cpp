@@ -133,6 +133,37 @@ constexpr std::string_view bridge_template = R"js((function () {
 
 }  // namespace
 
+namespace {
+
+// `text` as a double-quoted script string. JSON made with ASCII escapes holds no raw line
+// separators, so only quotes and backslashes need care.
+void append_quoted(std::string& out, std::string_view text) {
+    out += '"';
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    out += '"';
+}
+
+}  // namespace
+
+std::string event_delivery_script(std::string_view event, std::span<const HandlerCall> handlers,
+                                  std::string_view payload_json) {
+    std::string script = "(function () { const payload = JSON.parse(";
+    script.reserve(script.size() + payload_json.size() + 32 * handlers.size() + 256);
+    append_quoted(script, payload_json);
+    script += "); const event = ";
+    append_quoted(script, event);
+    script += "; for (const [handler, id] of [";
+    for (std::size_t i = 0; i < handlers.size(); ++i) {
+        if (i != 0) script += ',';
+        script += '[' + std::to_string(handlers[i].handler) + ',' + std::to_string(handlers[i].event_id) + ']';
+    }
+    script += "]) { try { window.tenon.__deliver(handler, {event, id, payload}); } catch (e) {} } })();";
+    return script;
+}
+
 std::string bridge_script(const InvokeKey& key) {
     constexpr std::string_view placeholder = "@KEY@";
     std::string script(bridge_template);
