@@ -182,6 +182,20 @@ std::optional<DecodedCall> decode_message_call(std::string_view text, const Invo
     return decoded;
 }
 
-std::string answer_text(const json& answer) { return answer.dump(-1, ' ', false, json::error_handler_t::replace); }
+std::string answer_text(const json& answer) {
+    if (!answer.is_binary()) return answer.dump(-1, ' ', false, json::error_handler_t::replace);
+    const auto& bytes = answer.get_binary();
+    std::string text;
+    text.reserve(bytes.size() * 4 + 2);
+    text += '[';
+    char digits[4];
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i != 0) text += ',';
+        auto end = std::to_chars(digits, digits + sizeof digits, bytes[i]).ptr;
+        text.append(digits, end);
+    }
+    text += ']';
+    return text;
+}
 
 }  // namespace tenon

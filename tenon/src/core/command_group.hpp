@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -21,7 +22,12 @@ struct Invocation {
     std::string window;   // label of the calling window
     std::string webview;  // label of the calling web view
     std::vector<std::optional<std::uint64_t>> scope_ids;  // of the matching grants, in order
+    // Asked to stop when the calling page goes away or the shell ends; long work checks it.
+    std::stop_token cancel;
 };
+
+// A command's answer may be a binary value (nlohmann::json::binary): it goes to the page as an
+// array of byte numbers, without one JSON value per byte in between.
 
 // A command's JSON answer, or the error text the page's promise is rejected with.
 using CommandResult = std::expected<nlohmann::json, std::string>;
