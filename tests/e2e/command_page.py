@@ -25,7 +25,7 @@ async function step(name) {
 const heard = {};
 function hear(event) {
   heard[event] = heard[event] || [];
-  return window.tenon.transformCallback((message) => heard[event].push(message));
+  return window.tenon.handler((message) => heard[event].push(message));
 }
 function sleep(ms) { return new Promise((resolve) => setTimeout(resolve, ms)); }
 // Waits until `test()` holds or `ms` have passed; answers whether it held.

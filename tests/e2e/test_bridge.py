@@ -51,26 +51,19 @@ function deep(levels) {
   }
   await report('answers', answers);
 
-  // A call with a key that is not this run's gets no answer on either transport.
+  // A call with a key that is not this run's gets no answer, and the message road cannot be
+  // reached from the page's own scripts at all.
   const forged = '0123456789abcdef0123456789abcdef';
   let schemeOutcome;
   try {
-    const response = await fetch('ipc://localhost/' + encodeURIComponent('plugin:tray|new'), {
-      method: 'POST',
-      headers: {'Content-Type': 'application/json', 'Tenon-Invoke-Key': forged,
-                'Tenon-Callback': '1', 'Tenon-Error': '2'},
-      body: '{}'});
+    const response = await fetch('tenon://call/' + encodeURIComponent('plugin:window|internal_toggle_maximize'), {
+      method: 'POST', headers: {'Tenon-Call': forged + ' 1 2'}, body: '{}'});
     schemeOutcome = 'answered ' + response.status + ': ' + await response.text();
   } catch (error) {
     schemeOutcome = 'network error';
   }
-  const message = new Promise((resolve, reject) => {
-    const callback = window.tenon.transformCallback(resolve, true);
-    const error = window.tenon.transformCallback(reject, true);
-    window.webkit.messageHandlers.tenon.postMessage(JSON.stringify(
-        {cmd: 'plugin:window|internal_toggle_maximize', args: {}, callback: callback, error: error, key: forged}));
-  });
-  const messageOutcome = await settlesWithin(message, 2000);
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const messageOutcome = handlers && handlers.tenon ? 'reachable' : 'unreachable';
   const afterForged = [innerWidth, innerHeight];
   // The same call with the bridge's own key does change the window, so the check above can fail.
   const resized = new Promise((resolve) => { addEventListener('resize', resolve, {once: true}); setTimeout(resolve, 5000); });
@@ -116,7 +109,7 @@ class Bridge(unittest.TestCase):
     def test_a_call_with_a_forged_key_gets_no_answer_and_changes_nothing(self):
         forged = self.server.wait_for_report("forged")
         self.assertEqual(forged["scheme"], "network error")
-        self.assertEqual(forged["message"], {"settled": False})
+        self.assertEqual(forged["message"], "unreachable")
         self.assertEqual(forged["afterForged"], [800, 600])
         self.assertEqual(forged["genuine"], {"ok": None})
         self.assertNotEqual(forged["afterGenuine"], [800, 600])

@@ -4,187 +4,167 @@
 #include <gtest/gtest.h>
 
 #include "core/bridge_protocol.hpp"
+#include "core/invoke_key.hpp"
 
 namespace {
 
 using nlohmann::json;
-using tenon::decode_message_call;
+using tenon::CallIds;
+using tenon::decode_message_body;
 using tenon::decode_scheme_call;
-using tenon::InvokeKey;
-using tenon::SchemeCall;
 
-const InvokeKey key("00112233445566778899aabbccddeeff");
-const std::string other_key = "00112233445566778899aabbccddeefe";
+std::string nested(std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); }
 
-SchemeCall scheme(std::string_view path, std::string_view body) {
-    return SchemeCall{path, key.text(), "7", "8", body, false};
+// The text that answers a call that could not be decoded.
+std::string rejection(const tenon::DecodedCall& decoded) {
+    if (decoded.call) return "<decoded>";
+    return decoded.call.error();
 }
-
-std::string nested(std::size_t levels) {
-    return std::string(levels, '[') + std::string(levels, ']');
-}
-
-// The text that answers a call that carried the key but could not be decoded.
 std::string rejection(const std::optional<tenon::DecodedCall>& decoded) {
-    if (!decoded) return "<dropped>";
-    if (decoded->call) return "<decoded>";
-    return decoded->call.error();
+    return decoded ? rejection(*decoded) : "<dropped>";
+}
+
+TEST(CallHeader, CarriesTheKeyAndBothIds) {
+    auto header = tenon::parse_call_header("00112233445566778899aabbccddeeff 7 8");
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->key, "00112233445566778899aabbccddeeff");
+    EXPECT_EQ(header->ids, (CallIds{7, 8}));
+
+    for (std::string_view malformed : {"", "key", "key 7", "key 7 ", "key 7 8 9", "key -1 8", "key 7 0x8", "key 7  8"}) {
+        EXPECT_EQ(tenon::parse_call_header(malformed), std::nullopt) << malformed;
+    }
 }
 
 TEST(DecodeSchemeCall, TakesTheCommandFromTheEscapedPathAndTheArgumentsFromTheBody) {
-    auto decoded = decode_scheme_call(scheme("/plugin%3Awindow%7Cinner_size", R"({"label":"main"})"), key);
-    ASSERT_TRUE(decoded && decoded->call);
-    EXPECT_EQ(decoded->call->command, "plugin:window|inner_size");
-    EXPECT_EQ(decoded->call->args, json({{"label", "main"}}));
-    EXPECT_EQ(decoded->callback, 7u);
-    EXPECT_EQ(decoded->error, 8u);
+    auto decoded = decode_scheme_call({7, 8}, "/plugin%3Awindow%7Cinner_size", R"({"label":"main"})");
+    ASSERT_TRUE(decoded.call);
+    EXPECT_EQ(decoded.call->command, "plugin:window|inner_size");
+    EXPECT_EQ(decoded.call->args, json({{"label", "main"}}));
+    EXPECT_EQ(decoded.ids, (CallIds{7, 8}));
 }
 
-TEST(DecodeSchemeCall, DropsACallWithoutThisRunsKey) {
-    struct Case {
-        const char* what;
-        std::optional<std::string_view> presented;
+// The same bad input gets the same answer on both roads.
+struct BadCall {
+    std::string command;  // escaped
+    std::string body;
+    std::string want;
+};
+std::vector<BadCall> bad_calls() {
+    return {
+        {"plugin%3Aapp%7Cversion", "not json", "invalid call: the arguments are not JSON: "},
+        {"plugin%3Aapp%7Cversion", "", "invalid call: the arguments are not JSON: "},
+        {"plugin%3Aapp%7Cversion", "{} {}", "invalid call: the arguments are not JSON: "},
+        // A number past a double's range is the parser's out_of_range, not a parse_error.
+        {"plugin%3Aapp%7Cversion", "{\"n\":1e400}", "invalid call: the arguments are not JSON: "},
+        {"plugin%3Aapp%7Cversion", "[1]", "invalid call: the arguments must be a JSON object, not array"},
+        {"plugin%3Aapp%7Cversion", "\"text\"", "invalid call: the arguments must be a JSON object, not string"},
+        {"plugin%3Aapp%7Cversion", "null", "invalid call: the arguments must be a JSON object, not null"},
+        {"plugin%3Aapp%7Cversion", "{\"a\":" + nested(128) + "}",
+         "invalid call: the arguments are nested deeper than 128 levels"},
+        {"plugin%3Aapp%7Cversion", "{\"blob\":\"" + std::string(tenon::max_call_bytes, 'x') + "\"}",
+         "invalid call: the arguments are larger than the limit of 8388608 bytes"},
+        {"plugin%3", "{}", "invalid call: malformed command name"},
+        {"plugin:app|version/extra", "{}", "invalid call: malformed command name"},
+        {std::string(1025, 'x'), "{}", "invalid call: the command name is longer than 1024 bytes"},
     };
-    const Case cases[] = {
-        {"missing", std::nullopt},
-        {"empty", ""},
-        {"one digit off", other_key},
-        {"a prefix", std::string_view(key.text()).substr(0, 31)},
-        {"longer", key.text() + "0"},
-        {"other case", "00112233445566778899AABBCCDDEEFF"},
-    };
-    for (const Case& c : cases) {
-        SchemeCall call = scheme("/plugin%3Aapp%7Cversion", "{}");
-        call.key = c.presented;
-        EXPECT_EQ(decode_scheme_call(call, key), std::nullopt) << c.what;
-    }
 }
 
 TEST(DecodeSchemeCall, AnswersBadInputWithAClearText) {
-    struct Case {
-        std::string_view path;
-        std::string body;
-        std::string want;
-    };
-    const Case cases[] = {
-        {"/plugin%3Aapp%7Cversion", "not json", "invalid call: the arguments are not JSON: "},
-        {"/plugin%3Aapp%7Cversion", "", "invalid call: the arguments are not JSON: "},
-        {"/plugin%3Aapp%7Cversion", "{} {}", "invalid call: the arguments are not JSON: "},
-        // A number past a double's range is the parser's out_of_range, not a parse_error.
-        {"/plugin%3Aapp%7Cversion", "{\"n\":1e400}", "invalid call: the arguments are not JSON: "},
-        {"/plugin%3Aapp%7Cversion", "[1]", "invalid call: the arguments must be a JSON object, not array"},
-        {"/plugin%3Aapp%7Cversion", "\"text\"", "invalid call: the arguments must be a JSON object, not string"},
-        {"/plugin%3Aapp%7Cversion", "null", "invalid call: the arguments must be a JSON object, not null"},
-        {"/plugin%3Aapp%7Cversion", "{\"a\":" + nested(128) + "}",
-         "invalid call: the arguments are nested deeper than 128 levels"},
-        {"/", "{}", "invalid call: no command name"},
-        {"", "{}", "invalid call: no command name"},
-        {"/plugin:app|version/extra", "{}", "invalid call: malformed command path"},
-        {"/plugin%3", "{}", "invalid call: malformed command path"},
-    };
-    for (const Case& c : cases) {
-        auto decoded = decode_scheme_call(scheme(c.path, c.body), key);
-        EXPECT_THAT(rejection(decoded), testing::StartsWith(c.want)) << c.path << " " << c.body.substr(0, 20);
+    for (const BadCall& c : bad_calls()) {
+        EXPECT_THAT(rejection(decode_scheme_call({1, 2}, "/" + c.command, c.body)), testing::StartsWith(c.want))
+            << c.command.substr(0, 30) << " " << c.body.substr(0, 20);
     }
+    EXPECT_EQ(rejection(decode_scheme_call({1, 2}, "/", "{}")), "invalid call: no command name");
+    EXPECT_EQ(rejection(decode_scheme_call({1, 2}, "", "{}")), "invalid call: no command name");
 }
 
 TEST(DecodeSchemeCall, KeepsArgumentsNestedExactlyToTheLimit) {
     // The arguments object is the first level.
-    auto decoded = decode_scheme_call(scheme("/x", "{\"a\":" + nested(127) + "}"), key);
-    EXPECT_EQ(rejection(decoded), "<decoded>");
+    EXPECT_EQ(rejection(decode_scheme_call({1, 2}, "/x", "{\"a\":" + nested(127) + "}")), "<decoded>");
 }
 
-TEST(DecodeSchemeCall, RefusesABodyOverTheLimitWithoutReadingIt) {
-    SchemeCall call = scheme("/x", "");
-    call.body_over_limit = true;
-    EXPECT_EQ(rejection(decode_scheme_call(call, key)),
+TEST(DecodeSchemeCall, RefusesABodyThatWasNotReadForItsSize) {
+    EXPECT_EQ(rejection(decode_scheme_call({1, 2}, "/x", std::nullopt)),
               "invalid call: the arguments are larger than the limit of 8388608 bytes");
 }
 
-TEST(DecodeSchemeCall, NeedsBothCallbackIds) {
-    for (std::optional<std::string_view> id : {std::optional<std::string_view>{}, {""}, {"-1"}, {"1x"}, {"0x10"}}) {
-        SchemeCall call = scheme("/x", "{}");
-        call.error = id;
-        EXPECT_EQ(rejection(decode_scheme_call(call, key)), "invalid call: the callback ids are missing or malformed");
-    }
-}
-
-std::string message(const json& fields) { return fields.dump(); }
-
-TEST(DecodeMessageCall, TakesEveryPartFromTheMessage) {
-    auto decoded = decode_message_call(
-        message({{"cmd", "plugin:tray|new"}, {"args", {{"id", 1}}}, {"callback", 3}, {"error", 4}, {"key", key.text()}}),
-        key);
+TEST(DecodeMessageBody, TakesEveryPartFromTheBody) {
+    auto decoded = decode_message_body(R"(3 4 plugin%3Atray%7Cnew {"id":1})");
     ASSERT_TRUE(decoded && decoded->call);
     EXPECT_EQ(decoded->call->command, "plugin:tray|new");
     EXPECT_EQ(decoded->call->args, json({{"id", 1}}));
-    EXPECT_EQ(decoded->callback, 3u);
-    EXPECT_EQ(decoded->error, 4u);
+    EXPECT_EQ(decoded->ids, (CallIds{3, 4}));
 }
 
-TEST(DecodeMessageCall, DropsWhatCannotBeAnsweredOrLacksTheKey) {
-    const std::string cases[] = {
-        "not json",
-        "[]",
-        "1e400",
-        R"({"cmd":"x","args":{},"callback":-1e400,"error":2,"key":"00112233445566778899aabbccddeeff"})",
-        message({{"cmd", "x"}, {"args", json::object()}, {"callback", 1}, {"error", 2}}),
-        message({{"cmd", "x"}, {"args", json::object()}, {"callback", 1}, {"error", 2}, {"key", other_key}}),
-        message({{"cmd", "x"}, {"args", json::object()}, {"callback", 1}, {"error", 2}, {"key", 7}}),
-        message({{"cmd", "x"}, {"args", json::object()}, {"callback", 1}, {"key", key.text()}}),
-        message({{"cmd", "x"}, {"args", json::object()}, {"callback", "1"}, {"error", 2}, {"key", key.text()}}),
-        message({{"cmd", "x"}, {"args", json::object()}, {"callback", -1}, {"error", 2}, {"key", key.text()}}),
-    };
-    for (const std::string& text : cases) EXPECT_EQ(decode_message_call(text, key), std::nullopt) << text;
-}
-
-TEST(DecodeMessageCall, AnswersBadInputThatCarriedTheKey) {
-    auto with = [](json fields) {
-        fields["callback"] = 1;
-        fields["error"] = 2;
-        fields["key"] = key.text();
-        return fields.dump();
-    };
-    struct Case {
-        std::string text;
-        std::string want;
-    };
-    const Case cases[] = {
-        {with({{"args", json::object()}}), "invalid call: no command name"},
-        {with({{"cmd", ""}, {"args", json::object()}}), "invalid call: no command name"},
-        {with({{"cmd", 5}, {"args", json::object()}}), "invalid call: no command name"},
-        {with({{"cmd", "x"}, {"args", json::array()}}), "invalid call: the arguments must be a JSON object, not array"},
-        {with({{"cmd", "x"}, {"args", json::parse("{\"a\":" + nested(128) + "}")}}),
-         "invalid call: the arguments are nested deeper than 128 levels"},
-        {with({{"cmd", "x"}, {"args", {{"blob", std::string(tenon::max_call_bytes, 'x')}}}}),
-         "invalid call: the arguments are larger than the limit of 8388608 bytes"},
-    };
-    for (const Case& c : cases) {
-        auto decoded = decode_message_call(c.text, key);
-        EXPECT_EQ(rejection(decoded), c.want) << c.text.substr(0, 60);
-        if (decoded) {
-            EXPECT_EQ(decoded->error, 2u);
-        }
+TEST(DecodeMessageBody, DropsWhatCannotBeAnswered) {
+    for (std::string_view body : {"", "3", "3 4", "x 4 cmd {}", "3 -4 cmd {}", "3 99999999999999999999 cmd {}"}) {
+        EXPECT_EQ(decode_message_body(body), std::nullopt) << body;
     }
 }
 
-TEST(DecodeMessageCall, ArgumentsMayBeLeftOut) {
-    auto decoded = decode_message_call(message({{"cmd", "x"}, {"callback", 1}, {"error", 2}, {"key", key.text()}}), key);
-    ASSERT_TRUE(decoded && decoded->call);
-    EXPECT_EQ(decoded->call->args, json::object());
+TEST(DecodeMessageBody, AnswersBadInputLikeTheScheme) {
+    for (const BadCall& c : bad_calls()) {
+        auto decoded = decode_message_body("1 2 " + c.command + " " + c.body);
+        EXPECT_THAT(rejection(decoded), testing::StartsWith(c.want)) << c.command.substr(0, 30);
+        if (decoded) EXPECT_EQ(decoded->ids, (CallIds{1, 2}));
+    }
+    EXPECT_EQ(rejection(decode_message_body("1 2 cmd")), "invalid call: no arguments");
+}
+
+TEST(DecodeMessageBody, CountsOnlyTheArgumentsTowardTheLimit) {
+    const std::string args = "{\"blob\":\"" + std::string(tenon::max_call_bytes - 11, 'x') + "\"}";
+    ASSERT_EQ(args.size(), tenon::max_call_bytes);
+    EXPECT_EQ(rejection(decode_message_body("123456 123457 plugin%3Aevent%7Cemit " + args)), "<decoded>");
 }
 
 TEST(AnswerText, ReplacesTextThatIsNotUtf8InsteadOfThrowing) {
     EXPECT_EQ(tenon::answer_text(json("a\xFFz")), "\"a\xEF\xBF\xBDz\"");
 }
 
+TEST(AnswerText, WritesBinaryAsByteNumbers) {
+    EXPECT_EQ(tenon::answer_text(json::binary({0, 9, 10, 99, 100, 255})), "[0,9,10,99,100,255]");
+    EXPECT_EQ(tenon::answer_text(json::binary({})), "[]");
+}
+
+TEST(AnswerText, RefusesAnAnswerPastTheLimit) {
+    const std::string want = "the answer is larger than the limit of 67108864 bytes";
+    EXPECT_EQ(tenon::answer_text(json(std::string(tenon::max_answer_bytes, 'x'))).error(), want);
+    // 100 as text is "100," : four bytes each.
+    EXPECT_EQ(tenon::answer_text(json::binary(std::vector<std::uint8_t>(tenon::max_answer_bytes / 4, 100))).error(),
+              want);
+    EXPECT_TRUE(tenon::answer_text(json::binary(std::vector<std::uint8_t>(tenon::max_answer_bytes / 4, 1))));
+}
+
 TEST(InvokeKey, IsThirtyTwoHexDigitsAndNewEveryTime) {
-    InvokeKey first = tenon::new_invoke_key();
-    InvokeKey second = tenon::new_invoke_key();
+    tenon::InvokeKey first = tenon::new_invoke_key();
+    tenon::InvokeKey second = tenon::new_invoke_key();
     EXPECT_THAT(first.text(), testing::MatchesRegex("[0-9a-f]{32}"));
     EXPECT_NE(first.text(), second.text());
     EXPECT_TRUE(first.matches(first.text()));
     EXPECT_FALSE(first.matches(second.text()));
+}
+
+TEST(BridgeKeys, TellTheLocalKeyFromTheRemoteOneAndFromEverythingElse) {
+    const tenon::BridgeKeys keys;
+    EXPECT_NE(keys.local.text(), keys.remote.text());
+    EXPECT_EQ(keys.kind_of(keys.local.text()), tenon::KeyKind::local);
+    EXPECT_EQ(keys.kind_of(keys.remote.text()), tenon::KeyKind::remote);
+    std::string upper = keys.local.text();
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const std::string& other :
+         {std::string(), keys.local.text().substr(0, 31), keys.local.text() + "0", upper, std::string("key")}) {
+        if (other == keys.local.text()) continue;  // a key of digits only reads the same in upper case
+        EXPECT_EQ(keys.kind_of(other), std::nullopt) << other;
+    }
+}
+
+TEST(BridgeKeys, FitOnlyThePageOfTheirOwnOrigin) {
+    const tenon::CallerOrigin local = tenon::LocalOrigin{};
+    const tenon::CallerOrigin remote = tenon::RemotePage{"http://127.0.0.1:9/"};
+    EXPECT_TRUE(tenon::key_fits_origin(tenon::KeyKind::local, local));
+    EXPECT_FALSE(tenon::key_fits_origin(tenon::KeyKind::local, remote));
+    EXPECT_TRUE(tenon::key_fits_origin(tenon::KeyKind::remote, remote));
+    EXPECT_FALSE(tenon::key_fits_origin(tenon::KeyKind::remote, local));
 }
 
 }  // namespace

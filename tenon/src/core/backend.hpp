@@ -113,7 +113,8 @@ public:
     virtual std::expected<void, std::string> create_window(const WindowSpec& spec) = 0;
     // Destroys the window; the shell ends once the last one is gone.
     virtual void close_window(std::string_view label) = 0;
-    // Runs `script` in the top frame of the web view's page; nothing if there is no such view.
+    // Runs `script` in the bridge's world of the top frame of the web view's page (see
+    // bridge_script.hpp); nothing if there is no such view.
     virtual void evaluate_script(std::string_view webview, std::string script) = 0;
 
     // --- dialogs

@@ -15,9 +15,15 @@ struct TooDeep {};
 
 std::string invalid(std::string_view why) { return "invalid call: " + std::string(why); }
 
-std::string limit_text() {
+}  // namespace
+
+std::string call_limit_text() {
     return invalid("the arguments are larger than the limit of " + std::to_string(max_call_bytes) + " bytes");
 }
+
+namespace {
+
+std::string limit_text() { return call_limit_text(); }
 
 // nlohmann's messages start with "[json.exception.parse_error.101] "; the page needs the rest.
 std::string without_exception_tag(std::string_view what) {
@@ -51,21 +57,6 @@ std::expected<json, ParseProblem> parse_limited(std::string_view text, std::size
     }
 }
 
-// Only the scalar members of the outermost object; everything nested is dropped unbuilt, however
-// big or deep it is.
-std::optional<json> parse_top_level_scalars(std::string_view text) {
-    auto keep = [](int depth, json::parse_event_t event, json&) {
-        if (depth == 0) return true;
-        if (depth == 1) return event != json::parse_event_t::object_start && event != json::parse_event_t::array_start;
-        return false;
-    };
-    try {
-        return json::parse(text.begin(), text.end(), keep);
-    } catch (const json::exception&) {
-        return std::nullopt;
-    }
-}
-
 std::string too_deep_text() {
     return invalid("the arguments are nested deeper than " + std::to_string(max_argument_depth) + " levels");
 }
@@ -84,107 +75,52 @@ std::optional<std::uint64_t> parse_id(std::string_view text) {
     return id;
 }
 
-std::expected<std::string, std::string> command_from_path(std::string_view path) {
-    if (!path.starts_with('/') || path.size() == 1) return std::unexpected(invalid("no command name"));
-    path.remove_prefix(1);
-    // The bridge escapes every "/" of a name, so a second one is not a call of ours.
-    if (path.find('/') != std::string_view::npos) return std::unexpected(invalid("malformed command path"));
-    auto escaped = boost::urls::make_pct_string_view(path);
-    if (!escaped) return std::unexpected(invalid("malformed command path"));
+std::expected<std::string, std::string> decode_command(std::string_view escaped) {
+    if (escaped.empty()) return std::unexpected(invalid("no command name"));
+    if (escaped.size() > max_command_bytes) {
+        return std::unexpected(invalid("the command name is longer than " + std::to_string(max_command_bytes) +
+                                       " bytes"));
+    }
+    // The bridge escapes every "/" and " " of a name, so an unescaped one is not a call of ours.
+    if (escaped.find_first_of("/ ") != std::string_view::npos) return std::unexpected(invalid("malformed command name"));
+    auto checked = boost::urls::make_pct_string_view(escaped);
+    if (!checked) return std::unexpected(invalid("malformed command name"));
     std::string command;
-    for (char c : **escaped) command.push_back(c);
+    command.reserve(checked->decoded_size());
+    for (char c : **checked) command.push_back(c);
     return command;
 }
 
-}  // namespace
-
-std::optional<DecodedCall> decode_scheme_call(const SchemeCall& request, const InvokeKey& key) {
-    if (!request.key || !key.matches(*request.key)) return std::nullopt;
-
-    DecodedCall decoded{0, 0, std::unexpected(std::string())};
-    auto callback = request.callback ? parse_id(*request.callback) : std::nullopt;
-    auto error = request.error ? parse_id(*request.error) : std::nullopt;
-    if (!callback || !error) {
-        decoded.call = std::unexpected(invalid("the callback ids are missing or malformed"));
-        return decoded;
-    }
-    decoded.callback = *callback;
-    decoded.error = *error;
-
-    auto command = command_from_path(request.path);
-    if (!command) {
-        decoded.call = std::unexpected(command.error());
-        return decoded;
-    }
-    if (request.body_over_limit || request.body.size() > max_call_bytes) {
-        decoded.call = std::unexpected(limit_text());
-        return decoded;
-    }
-    auto args = parse_limited(request.body, max_argument_depth);
+std::expected<PageCall, std::string> decode_call(std::string_view escaped_command, std::string_view body) {
+    auto command = decode_command(escaped_command);
+    if (!command) return std::unexpected(command.error());
+    if (body.size() > max_call_bytes) return std::unexpected(limit_text());
+    auto args = parse_limited(body, max_argument_depth);
     if (!args) {
-        decoded.call = std::unexpected(args.error().kind == ParseFailure::too_deep
-                                           ? too_deep_text()
-                                           : invalid("the arguments are not JSON: " + args.error().detail));
-        return decoded;
+        return std::unexpected(args.error().kind == ParseFailure::too_deep
+                                   ? too_deep_text()
+                                   : invalid("the arguments are not JSON: " + args.error().detail));
     }
     auto object = object_arguments(std::move(*args));
-    if (!object) {
-        decoded.call = std::unexpected(object.error());
-        return decoded;
-    }
-    decoded.call = PageCall{std::move(*command), std::move(*object)};
-    return decoded;
+    if (!object) return std::unexpected(object.error());
+    return PageCall{std::move(*command), std::move(*object)};
 }
 
-std::optional<DecodedCall> decode_message_call(std::string_view text, const InvokeKey& key) {
-    // One level more for the envelope around the arguments. Arguments that are too big or too
-    // deep are skipped unread, so that the call can still be answered.
-    std::optional<std::string> refused;
-    std::optional<json> message;
-    if (text.size() > max_call_bytes) {
-        refused = limit_text();
-    } else if (auto parsed = parse_limited(text, max_argument_depth + 1)) {
-        message = std::move(*parsed);
-    } else if (parsed.error().kind == ParseFailure::too_deep) {
-        refused = too_deep_text();
-    }
-    if (refused) message = parse_top_level_scalars(text);
-    if (!message || !message->is_object()) return std::nullopt;
-
-    auto member = [&](std::string_view name) -> const json* {
-        auto found = message->find(name);
-        return found == message->end() ? nullptr : &*found;
-    };
-    const json* presented = member("key");
-    if (presented == nullptr || !presented->is_string() || !key.matches(presented->get_ref<const std::string&>())) {
-        return std::nullopt;
-    }
-    const json* callback = member("callback");
-    const json* error = member("error");
-    // Without its ids a call cannot be answered.
-    if (callback == nullptr || error == nullptr || !callback->is_number_unsigned() || !error->is_number_unsigned()) {
-        return std::nullopt;
-    }
-
-    DecodedCall decoded{callback->get<std::uint64_t>(), error->get<std::uint64_t>(), std::unexpected(std::string())};
-    const json* command = member("cmd");
-    if (refused) {
-        decoded.call = std::unexpected(std::move(*refused));
-    } else if (command == nullptr || !command->is_string() || command->get_ref<const std::string&>().empty()) {
-        decoded.call = std::unexpected(invalid("no command name"));
-    } else if (const json* args = member("args"); args == nullptr) {
-        decoded.call = PageCall{command->get<std::string>(), json::object()};
-    } else if (auto object = object_arguments(std::move(message->at("args"))); !object) {
-        decoded.call = std::unexpected(object.error());
-    } else {
-        decoded.call = PageCall{command->get<std::string>(), std::move(*object)};
-    }
-    return decoded;
+// Splits off the text up to the first space.
+std::pair<std::string_view, std::optional<std::string_view>> next_field(std::string_view text) {
+    auto space = text.find(' ');
+    if (space == std::string_view::npos) return {text, std::nullopt};
+    return {text.substr(0, space), text.substr(space + 1)};
 }
 
-std::string answer_text(const json& answer) {
-    if (!answer.is_binary()) return answer.dump(-1, ' ', false, json::error_handler_t::replace);
-    const auto& bytes = answer.get_binary();
+std::optional<CallIds> parse_ids(std::string_view callback, std::string_view error) {
+    auto first = parse_id(callback);
+    auto second = parse_id(error);
+    if (!first || !second) return std::nullopt;
+    return CallIds{*first, *second};
+}
+
+std::string byte_array_text(const json::binary_t& bytes) {
     std::string text;
     text.reserve(bytes.size() * 4 + 2);
     text += '[';
@@ -195,6 +131,59 @@ std::string answer_text(const json& answer) {
         text.append(digits, end);
     }
     text += ']';
+    return text;
+}
+
+std::size_t byte_array_size(const json::binary_t& bytes) {
+    std::size_t size = 2 + (bytes.empty() ? 0 : bytes.size() - 1);
+    for (std::uint8_t byte : bytes) size += byte >= 100 ? 3 : byte >= 10 ? 2 : 1;
+    return size;
+}
+
+std::string answer_limit_text() {
+    return "the answer is larger than the limit of " + std::to_string(max_answer_bytes) + " bytes";
+}
+
+}  // namespace
+
+std::optional<CallHeader> parse_call_header(std::string_view value) {
+    auto [key, after_key] = next_field(value);
+    if (!after_key) return std::nullopt;
+    auto [callback, error] = next_field(*after_key);
+    if (!error) return std::nullopt;
+    auto ids = parse_ids(callback, *error);
+    if (!ids) return std::nullopt;
+    return CallHeader{key, *ids};
+}
+
+DecodedCall decode_scheme_call(CallIds ids, std::string_view path, std::optional<std::string_view> body) {
+    if (!path.starts_with('/')) return {ids, std::unexpected(invalid("no command name"))};
+    if (!body) {
+        auto command = decode_command(path.substr(1));
+        return {ids, std::unexpected(command ? limit_text() : command.error())};
+    }
+    return {ids, decode_call(path.substr(1), *body)};
+}
+
+std::optional<DecodedCall> decode_message_body(std::string_view body) {
+    auto [callback, after_callback] = next_field(body);
+    if (!after_callback) return std::nullopt;
+    auto [error, rest] = next_field(*after_callback);
+    if (!rest) return std::nullopt;
+    auto ids = parse_ids(callback, error);
+    if (!ids) return std::nullopt;
+    auto [command, args] = next_field(*rest);
+    if (!args) return DecodedCall{*ids, std::unexpected(invalid("no arguments"))};
+    return DecodedCall{*ids, decode_call(command, *args)};
+}
+
+std::expected<std::string, std::string> answer_text(const json& answer) {
+    if (answer.is_binary()) {
+        if (byte_array_size(answer.get_binary()) > max_answer_bytes) return std::unexpected(answer_limit_text());
+        return byte_array_text(answer.get_binary());
+    }
+    std::string text = answer.dump(-1, ' ', false, json::error_handler_t::replace);
+    if (text.size() > max_answer_bytes) return std::unexpected(answer_limit_text());
     return text;
 }
 

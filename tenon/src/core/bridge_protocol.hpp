@@ -10,13 +10,18 @@
 #include <nlohmann/json.hpp>
 
 #include "core/command_group.hpp"
-#include "core/invoke_key.hpp"
 
 namespace tenon {
 
-// A page call's arguments may take this many bytes of JSON text, and nest this deep.
+// A page call's arguments may take this many bytes of JSON text, and nest this deep; the
+// command name, escaped, this many bytes. An answer may take this many bytes of JSON text.
 inline constexpr std::size_t max_call_bytes = 8 * 1024 * 1024;
 inline constexpr std::size_t max_argument_depth = 128;
+inline constexpr std::size_t max_command_bytes = 1024;
+inline constexpr std::size_t max_answer_bytes = 64 * 1024 * 1024;
+
+// "invalid call: the arguments are larger than the limit of ... bytes"
+std::string call_limit_text();
 
 // One call as the page made it.
 struct PageCall {
@@ -24,34 +29,38 @@ struct PageCall {
     nlohmann::json args;  // always an object
 };
 
-// A call that carried this run's key: the call itself, or the error text it is answered with.
-// The ids name the page's callbacks for the answer and for an error.
-struct DecodedCall {
+// The page's two handlers of a call: one for the answer, one for an error.
+struct CallIds {
     std::uint64_t callback = 0;
     std::uint64_t error = 0;
+    bool operator==(const CallIds&) const = default;
+};
+
+// A call that carried one of this run's keys: the call itself, or the error text it is
+// answered with.
+struct DecodedCall {
+    CallIds ids;
     std::expected<PageCall, std::string> call;
 };
 
-// A POST to the shell's URI scheme, "ipc://localhost/<command, percent-encoded>", as the
-// transport read it. Absent headers are absent.
-struct SchemeCall {
-    std::string_view path;  // "/plugin%3Aapp%7Cversion"
-    std::optional<std::string_view> key;       // Tenon-Invoke-Key
-    std::optional<std::string_view> callback;  // Tenon-Callback
-    std::optional<std::string_view> error;     // Tenon-Error
-    std::string_view body;  // the arguments as JSON text, at most max_call_bytes of them
-    bool body_over_limit = false;  // the transport stopped reading after max_call_bytes
+// The one header of a call over the shell's scheme, "Tenon-Call: <key> <callback id> <error id>".
+struct CallHeader {
+    std::string_view key;
+    CallIds ids;
 };
+inline constexpr std::string_view call_header_name = "Tenon-Call";
+std::optional<CallHeader> parse_call_header(std::string_view value);
 
-// Nothing when the key is missing or wrong: such a call gets no answer at all.
-std::optional<DecodedCall> decode_scheme_call(const SchemeCall& request, const InvokeKey& key);
+// A POST to tenon://call/<escaped command>: `path` is "/<escaped command>", `body` the
+// arguments' JSON text, or nothing when the transport stopped reading past max_call_bytes.
+DecodedCall decode_scheme_call(CallIds ids, std::string_view path, std::optional<std::string_view> body);
 
-// A script message: {"cmd": ..., "args": {...}, "callback": n, "error": n, "key": "..."}.
-// Nothing when the text does not carry this run's key (or is not a message at all, so that
-// there is nobody to answer).
-std::optional<DecodedCall> decode_message_call(std::string_view text, const InvokeKey& key);
+// The body of a script message, after its key: "<callback id> <error id> <escaped command> <arguments>".
+// Nothing when the ids cannot be read, since then nobody can be answered.
+std::optional<DecodedCall> decode_message_body(std::string_view body);
 
-// The JSON text of an answer; text that is not UTF-8 is replaced, never thrown about.
-std::string answer_text(const nlohmann::json& answer);
+// The JSON text of an answer; text that is not UTF-8 is replaced, never thrown about. A binary
+// value is written as an array of byte numbers. An answer past max_answer_bytes is an error.
+std::expected<std::string, std::string> answer_text(const nlohmann::json& answer);
 
 }  // namespace tenon

@@ -5,23 +5,29 @@
 #include <string>
 #include <string_view>
 
-#include "core/invoke_key.hpp"
-
 namespace tenon {
 
-// The page bridge, injected at document start into the top frame of every page: the frozen
-// `window.tenon` and the drag-region listener. It carries this run's key, so the text must
-// never be logged.
+// The page bridge comes in two scripts, both injected at document start into the top frame.
 //
-//   window.tenon.invoke(command, args = {}, options = {}) -> Promise
-//       resolves with the command's JSON answer, rejects with the error text. Calls go as a
-//       POST to ipc://localhost/<command>; when that fails at the network level they go as a
-//       script message instead. `options.transport` picks one transport for tests:
-//       "message" sends the script message at once, "scheme" never falls back.
-//   window.tenon.transformCallback(fn, once = false) -> id  a callback the shell can run later
-//   window.tenon.unregisterCallback(id)
-//   window.tenon.__deliver(id, payload)                     how the shell runs a callback
-std::string bridge_script(const InvokeKey& key);
+// The page API runs with the page's own scripts and holds no secret: the frozen `window.tenon`
+// with invoke(command, args = {}, options = {}) -> Promise, handler(fn, {once}) -> id and
+// releaseHandler(id), and the drag-region listener. It hands each call to the bridge as a
+// string event on the document and hears answers and shell events the same way.
+std::string page_api_script();
+
+// What the bridge needs from a web engine.
+struct BridgeEngine {
+    // A script expression for a function that posts one message to the shell and returns a
+    // promise of the shell's reply.
+    std::string_view post_message;
+    // Where calls over the shell's own scheme go, followed by the escaped command.
+    std::string_view scheme_base;
+};
+
+// The bridge proper, for a script world that the page's scripts cannot reach: it asks the shell
+// for this document's key (the local one only for the frontend's origin) and sends each call
+// with it, by message unless the call asks for the scheme.
+std::string bridge_script(const BridgeEngine& engine);
 
 // One page handler that an event reaches, with the id of the listener that asked for it.
 struct HandlerCall {
@@ -29,13 +35,13 @@ struct HandlerCall {
     std::uint32_t event_id = 0;
 };
 
-// One script for one web view that runs each handler with {event, id, payload}. The payload's
-// JSON text is parsed once in the page, however many handlers hear it.
+// One script for one web view, run in the bridge's world, that runs each handler with
+// {event, id, payload}. The payload's JSON text is parsed once in the page, however many
+// handlers hear it.
 std::string event_delivery_script(std::string_view event, std::span<const HandlerCall> handlers,
                                   std::string_view payload_json);
 
 // Freezes Object.prototype before the page's own scripts run.
-inline constexpr std::string_view freeze_prototype_script =
-    "Object.freeze(Object.prototype);";
+inline constexpr std::string_view freeze_prototype_script = "Object.freeze(Object.prototype);";
 
 }  // namespace tenon

@@ -30,3 +30,20 @@ InvokeKey new_invoke_key() {
 }
 
 }  // namespace tenon
+
+namespace tenon {
+
+std::optional<KeyKind> BridgeKeys::kind_of(std::string_view presented) const {
+    // Both comparisons always run, so timing tells nothing about which one matched.
+    const bool is_local = local.matches(presented);
+    const bool is_remote = remote.matches(presented);
+    if (is_local) return KeyKind::local;
+    if (is_remote) return KeyKind::remote;
+    return std::nullopt;
+}
+
+bool key_fits_origin(KeyKind kind, const CallerOrigin& origin) {
+    return (kind == KeyKind::local) == std::holds_alternative<LocalOrigin>(origin);
+}
+
+}  // namespace tenon

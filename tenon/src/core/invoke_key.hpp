@@ -1,12 +1,15 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "tenon/access_check.hpp"
+
 namespace tenon {
 
-// The secret every page call carries: 128 bits from the operating system's random source, new
-// for every run. It lives in the bridge script and nowhere else; never log or print it.
+// A secret that page calls carry: 128 bits from the operating system's random source, new for
+// every run. Never log or print it.
 class InvokeKey {
 public:
     explicit InvokeKey(std::string text) : text_(std::move(text)) {}
@@ -21,5 +24,22 @@ private:
 };
 
 InvokeKey new_invoke_key();
+
+// Which of this run's two keys a call presents. The local key is handed only to documents of
+// the frontend location's origin; every other document gets the remote one.
+enum class KeyKind { local, remote };
+
+struct BridgeKeys {
+    InvokeKey local = new_invoke_key();
+    InvokeKey remote = new_invoke_key();
+
+    std::optional<KeyKind> kind_of(std::string_view presented) const;
+    const InvokeKey& of_kind(KeyKind kind) const { return kind == KeyKind::local ? local : remote; }
+};
+
+// Whether a call with a key of `kind` is heard from a page whose committed origin is `origin`.
+// A mismatch means the document that got the key is not the one the web view shows now (or
+// never was the local one), so the call is dropped.
+bool key_fits_origin(KeyKind kind, const CallerOrigin& origin);
 
 }  // namespace tenon

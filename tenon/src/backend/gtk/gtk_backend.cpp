@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "backend/gtk/boundary.hpp"
+#include "backend/gtk/transports.hpp"
 #include "core/event_hub.hpp"
 #include "core/origin.hpp"
 #include "core/runtime.hpp"
@@ -23,7 +24,7 @@ void drop_posted(gpointer data) { delete static_cast<PostedWork*>(data); }
 
 }  // namespace
 
-GtkBackend::GtkBackend() : main_thread_(std::this_thread::get_id()), key_(new_invoke_key()) {}
+GtkBackend::GtkBackend() : main_thread_(std::this_thread::get_id()) {}
 
 GtkBackend::~GtkBackend() = default;
 
@@ -46,8 +47,8 @@ void GtkBackend::close_window(std::string_view label) {
 void GtkBackend::evaluate_script(std::string_view webview, std::string script) {
     WebKitWebView* view = web_view(webview);
     if (view == nullptr) return;
-    webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), bridge_world,
+                                        nullptr, nullptr, nullptr, nullptr);
 }
 
 void GtkBackend::show_error_dialog(std::string_view title, std::string_view text) {

@@ -45,7 +45,7 @@ public:
     // The runtime that page calls go to; set once, before the first window.
     void attach(Runtime& runtime) { runtime_ = &runtime; }
     Runtime& runtime() { return *runtime_; }
-    const InvokeKey& invoke_key() const { return key_; }
+    const BridgeKeys& keys() const { return keys_; }
 
     bool on_main_thread() const override;
     void post_to_main(std::move_only_function<void()> work) override;
@@ -89,7 +89,7 @@ private:
 
     Runtime* runtime_ = nullptr;
     std::thread::id main_thread_;
-    InvokeKey key_;
+    BridgeKeys keys_;
     // By profile folder; the empty key is the shell's default one, "\0" the ephemeral one.
     std::map<std::string, GObjectRef<WebKitWebContext>> contexts_;
     std::vector<std::unique_ptr<WindowEntry>> windows_;  // in creation order

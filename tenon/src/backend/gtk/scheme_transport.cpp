@@ -1,7 +1,9 @@
-// Page calls over the shell's own URI scheme: the bridge POSTs to ipc://localhost/<command>
-// with the key and callback ids in headers and the arguments as the body; the answer is the
-// response (200 with the JSON answer, 400 with the error text). Calls without this run's key
-// are finished with a bare error, which the page cannot tell from a network failure.
+// Page calls over the shell's own URI scheme: the bridge POSTs to tenon://call/<escaped command>
+// with "Tenon-Call: <key> <callback id> <error id>" and the arguments as the body; the answer is
+// the response (200 with the JSON answer, 400 with the error text). The key, and the `Origin`
+// header that the engine sets, are checked before a byte of the body is read, and reading stops
+// at the limit. A refused request is finished with a bare error, which
+// the page cannot tell from a network failure.
 
 #include <libsoup/soup.h>
 
@@ -19,7 +21,9 @@
 namespace tenon::gtk {
 namespace {
 
-constexpr const char* allowed_headers = "Content-Type, Tenon-Invoke-Key, Tenon-Callback, Tenon-Error";
+constexpr std::string_view call_prefix = "tenon://call/";
+constexpr const char* allowed_headers = "Content-Type, Tenon-Call";
+constexpr gsize chunk_bytes = 256 * 1024;
 
 void finish_bare(WebKitURISchemeRequest* request) {
     GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, "refused");
@@ -27,20 +31,21 @@ void finish_bare(WebKitURISchemeRequest* request) {
     g_error_free(error);
 }
 
-void respond(WebKitURISchemeRequest* request, guint status, const char* content_type, const std::string& body,
+void respond(WebKitURISchemeRequest* request, guint status, const char* content_type, std::string body,
              const std::string& allow_origin) {
-    GBytes* bytes = g_bytes_new(body.data(), body.size());
+    auto* owned = new std::string(std::move(body));
+    GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                               [](gpointer text) { delete static_cast<std::string*>(text); }, owned);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
     webkit_uri_scheme_response_set_status(response, status, nullptr);
     webkit_uri_scheme_response_set_content_type(response, content_type);
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    if (!allow_origin.empty()) {
-        soup_message_headers_append(headers, "Access-Control-Allow-Origin", allow_origin.c_str());
-        soup_message_headers_append(headers, "Access-Control-Allow-Methods", "POST");
-        soup_message_headers_append(headers, "Access-Control-Allow-Headers", allowed_headers);
-        soup_message_headers_append(headers, "Vary", "Origin");
-    }
+    soup_message_headers_append(headers, "Access-Control-Allow-Origin", allow_origin.c_str());
+    soup_message_headers_append(headers, "Access-Control-Allow-Methods", "POST");
+    soup_message_headers_append(headers, "Access-Control-Allow-Headers", allowed_headers);
+    soup_message_headers_append(headers, "Vary", "Origin");
     soup_message_headers_append(headers, "Cache-Control", "no-store");
     webkit_uri_scheme_response_set_http_headers(response, headers);
     webkit_uri_scheme_request_finish_with_response(request, response);
@@ -49,12 +54,14 @@ void respond(WebKitURISchemeRequest* request, guint status, const char* content_
     g_bytes_unref(bytes);
 }
 
-void answer(WebKitURISchemeRequest* request, const CommandResult& result, const std::string& allow_origin) {
-    if (result) {
-        respond(request, 200, "application/json", answer_text(*result), allow_origin);
-    } else {
-        respond(request, 400, "text/plain; charset=utf-8", result.error(), allow_origin);
-    }
+void respond_error(WebKitURISchemeRequest* request, std::string text, const std::string& allow_origin) {
+    respond(request, 400, "text/plain; charset=utf-8", std::move(text), allow_origin);
+}
+
+void answer(WebKitURISchemeRequest* request, CommandResult result, const std::string& allow_origin) {
+    auto text = result ? answer_text(*result) : std::unexpected(std::move(result.error()));
+    if (!text) return respond_error(request, std::move(text.error()), allow_origin);
+    respond(request, 200, "application/json", std::move(*text), allow_origin);
 }
 
 std::optional<std::string_view> header(SoupMessageHeaders* headers, const char* name) {
@@ -63,71 +70,74 @@ std::optional<std::string_view> header(SoupMessageHeaders* headers, const char* 
     return std::string_view(value);
 }
 
-// Reads at most one byte more than the limit, which is enough to know the body is too big.
-struct Body {
-    std::string bytes;
-    bool over_limit = false;
+// A call whose key and origin passed.
+struct PendingCall {
+    GObjectRef<WebKitURISchemeRequest> request;
+    std::string allow_origin;
+    std::string path;
+    CallIds ids;
 };
 
-std::optional<Body> read_body(WebKitURISchemeRequest* request) {
-    GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-    Body body;
-    if (stream == nullptr) return body;
-    std::string chunk(64 * 1024, '\0');
-    bool failed = false;
-    while (body.bytes.size() <= max_call_bytes) {
-        gsize got = 0;
+// `body` is nothing when it could not be read whole within the limit.
+void dispatch(GtkBackend& backend, const WindowEntry& entry, PendingCall call, std::optional<std::string> body) {
+    std::optional<std::string_view> read;
+    if (body) read = *body;
+    DecodedCall decoded = decode_scheme_call(call.ids, call.path, read);
+    if (!decoded.call) return respond_error(call.request.get(), std::move(decoded.call.error()), call.allow_origin);
+
+    CallSite site{entry.label, entry.label, backend.page_origin(entry)};
+    dispatch_call(backend.runtime(), std::move(*decoded.call), site,
+                  [request = std::move(call.request), allow_origin = std::move(call.allow_origin)](
+                      CommandResult result) { answer(request.get(), std::move(result), allow_origin); });
+}
+
+// Reads the body chunk by chunk and stops once it is past the limit, so that the rest is
+// never copied. WebKit hands the body over in memory (or as a blob file), so reading it here
+// does not wait on the network.
+std::optional<std::string> read_body(GInputStream* stream) {
+    std::string body;
+    std::string chunk(chunk_bytes, '\0');
+    while (true) {
         GError* error = nullptr;
-        if (!g_input_stream_read_all(stream, chunk.data(), chunk.size(), &got, nullptr, &error)) {
+        gssize got = g_input_stream_read(stream, chunk.data(), chunk.size(), nullptr, &error);
+        if (got < 0) {
             g_error_free(error);
-            failed = true;
-            break;
+            return std::nullopt;
         }
-        body.bytes.append(chunk.data(), got);
-        if (got < chunk.size()) break;
+        if (got == 0) return body;
+        if (body.size() + static_cast<gsize>(got) > max_call_bytes) return std::nullopt;
+        body.append(chunk.data(), static_cast<gsize>(got));
     }
-    g_object_unref(stream);
-    if (failed) return std::nullopt;
-    if (body.bytes.size() > max_call_bytes) {
-        body.over_limit = true;
-        body.bytes.clear();
-    }
-    return body;
 }
 
 void handle_request(WebKitURISchemeRequest* request, GtkBackend& backend) {
     WindowEntry* entry = backend.find_window(webkit_uri_scheme_request_get_web_view(request));
     if (entry == nullptr || entry->committed_url.empty()) return finish_bare(request);
+    std::string_view uri = webkit_uri_scheme_request_get_uri(request);
+    if (!uri.starts_with(call_prefix)) return finish_bare(request);
 
     SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
-    // A frame of another origin in the page must not call, even if it learned the key.
+    // The engine sets Origin to the calling document's, which no page can change: a frame of
+    // another origin must not call, even with a key.
     auto origin = header(headers, "Origin");
-    if (origin && !origin_header_matches(*origin, entry->committed_url)) return finish_bare(request);
-    std::string allow_origin = origin ? std::string(*origin) : std::string();
+    if (!origin || !origin_header_matches(*origin, entry->committed_url)) return finish_bare(request);
+    std::string allow_origin(*origin);
 
     std::string_view method = webkit_uri_scheme_request_get_http_method(request);
     if (method == "OPTIONS") return respond(request, 204, "text/plain", "", allow_origin);
     if (method != "POST") return finish_bare(request);
 
-    auto body = read_body(request);
-    if (!body) return finish_bare(request);
-    SchemeCall call{webkit_uri_scheme_request_get_path(request),
-                    header(headers, "Tenon-Invoke-Key"),
-                    header(headers, "Tenon-Callback"),
-                    header(headers, "Tenon-Error"),
-                    body->bytes,
-                    body->over_limit};
-    auto decoded = decode_scheme_call(call, backend.invoke_key());
-    if (!decoded) return finish_bare(request);
-    if (!decoded->call) return respond(request, 400, "text/plain; charset=utf-8", decoded->call.error(), allow_origin);
+    auto call_header = header(headers, call_header_name.data());
+    auto parsed = call_header ? parse_call_header(*call_header) : std::nullopt;
+    auto kind = parsed ? backend.keys().kind_of(parsed->key) : std::nullopt;
+    if (!kind || !key_fits_origin(*kind, backend.page_origin(*entry))) return finish_bare(request);
 
-    Runtime& runtime = backend.runtime();
-    CallSite site{entry->label, entry->label, backend.page_origin(*entry)};
-    auto held = GObjectRef<WebKitURISchemeRequest>::share(request);
-    dispatch_call(runtime, std::move(*decoded->call), site,
-                  [held = std::move(held), allow_origin = std::move(allow_origin)](CommandResult result) {
-                      answer(held.get(), result, allow_origin);
-                  });
+    PendingCall call{GObjectRef<WebKitURISchemeRequest>::share(request), std::move(allow_origin),
+                     webkit_uri_scheme_request_get_path(request), parsed->ids};
+    auto stream = GObjectRef<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
+    std::optional<std::string> body = stream ? read_body(stream.get()) : std::string();
+    stream.reset();
+    dispatch(backend, *entry, std::move(call), std::move(body));
 }
 
 void on_request(WebKitURISchemeRequest* request, gpointer backend) {

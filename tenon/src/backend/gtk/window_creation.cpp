@@ -57,9 +57,14 @@ GdkRGBA rgba(const Color& color) {
     return GdkRGBA{color.red / 255.0, color.green / 255.0, color.blue / 255.0, color.alpha / 255.0};
 }
 
-void add_script(WebKitUserContentManager* content, const std::string& source) {
-    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+// Into the top frame at document start; into the page's own world unless `world` names another.
+void add_script(WebKitUserContentManager* content, const std::string& source, const char* world = nullptr) {
+    WebKitUserScript* script =
+        world == nullptr
+            ? webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr)
+            : webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
 }
@@ -144,7 +149,8 @@ std::expected<void, std::string> GtkBackend::create_window(const WindowSpec& spe
     entry->label = spec.label;
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    add_script(content, bridge_script(key_));
+    add_script(content, bridge_script(webkit_bridge_engine), bridge_world);
+    add_script(content, page_api_script());
     if (context.config.app.security.freeze_prototype) add_script(content, std::string(freeze_prototype_script));
     if (context.global_api_scripts) {
         for (std::string_view script : *context.global_api_scripts) add_script(content, std::string(script));
