@@ -6,6 +6,7 @@ would, so the shell must still be healthy enough to exit with status 0.
 """
 
 import contextlib
+import json
 import unittest
 
 import harness
@@ -27,7 +28,7 @@ for (let i = 0; i < total; ++i) {
   if (i % 4 < 2) {
     calls.push(call('plugin:app|version', {}, options));
   } else {
-    const handler = window.tenon.transformCallback(() => counts.set(handler, (counts.get(handler) || 0) + 1));
+    const handler = window.tenon.handler(() => counts.set(handler, (counts.get(handler) || 0) + 1));
     handlers.push(handler);
     calls.push(call('plugin:event|listen', {event: 'flood', handler: handler}, options));
   }
@@ -55,6 +56,8 @@ await report('heard', {
 MALFORMED = [
     ("not JSON", "plugin:app|version", "({toJSON: () => undefined})", "scheme",
      "invalid call: the arguments are not JSON: "),
+    ("not JSON", "plugin:app|version", "({toJSON: () => undefined})", "message",
+     "invalid call: the arguments are not JSON: "),
     ("arguments not an object", "plugin:app|version", "7", "scheme",
      "invalid call: the arguments must be a JSON object, not number"),
     ("arguments of the wrong type", "plugin:event|listen", "({event: 5, handler: 'one'})", "scheme",
@@ -69,18 +72,20 @@ MALFORMED = [
      "invalid call: the arguments are nested deeper than 128 levels"),
     ("nested 200 deep", "plugin:app|version", "deep(200)", "message",
      "invalid call: the arguments are nested deeper than 128 levels"),
-    ("100 KB unknown name", "LONG_NAME", "({})", "scheme", "Command LONG_NAME not found"),
-    ("100 KB unknown name", "LONG_NAME", "({})", "message", "Command LONG_NAME not found"),
-    ("100 KB unknown plugin name", "plugin:app|LONG_NAME", "({})", "scheme",
-     "Command plugin:app|LONG_NAME not allowed by ACL"),
-    ("100 KB unknown plugin name", "plugin:app|LONG_NAME", "({})", "message",
-     "Command plugin:app|LONG_NAME not allowed by ACL"),
+    ("100 KB name", "LONG_NAME", "({})", "scheme", "invalid call: the command name is longer than 1024 bytes"),
+    ("100 KB name", "LONG_NAME", "({})", "message", "invalid call: the command name is longer than 1024 bytes"),
+    ("1000-byte unknown plugin name", "plugin:app|SHORT_NAME", "({})", "scheme",
+     "Command plugin:app|SHORT_NAME not allowed by ACL"),
+    ("1000-byte unknown plugin name", "plugin:app|SHORT_NAME", "({})", "message",
+     "Command plugin:app|SHORT_NAME not allowed by ACL"),
 ]
 LONG_NAME = "n" * (100 * 1024)
+SHORT_NAME = "n" * 1000
 
 
 def js_command(command):
-    return "'%s'.replace('LONG_NAME', 'n'.repeat(%d))" % (command, len(LONG_NAME))
+    return "'%s'.replace('LONG_NAME', 'n'.repeat(%d)).replace('SHORT_NAME', 'n'.repeat(%d))" % (
+        command, len(LONG_NAME), len(SHORT_NAME))
 
 
 MALFORMED_PAGE = page(r"""
@@ -100,13 +105,13 @@ await report('results', results);
 """.replace("CASES", ",".join("[() => %s, () => (%s), %r]" % (js_command(command), args, transport)
                              for _, command, args, transport, _ in MALFORMED)))
 
-# Calls that do not carry this run's key, over both transports, including messages the shell
-# cannot even read. Each would emit 'probe' if it ran; a real listener would hear it.
+# Calls that do not carry this run's key over the scheme. Each would emit 'probe' if it ran; a
+# real listener would hear it. The message road is not even there for the page's scripts.
 FORGED = page(r"""
 const probe = hear('probe');
 const listening = await call('plugin:event|listen', {event: 'probe', handler: probe});
 const args = JSON.stringify({event: 'probe', payload: 'forged'});
-const path = 'ipc://localhost/' + encodeURIComponent('plugin:event|emit');
+const path = 'tenon://call/' + encodeURIComponent('plugin:event|emit');
 async function raw_fetch(headers) {
   try {
     const response = await fetch(path, {method: 'POST', headers: headers, body: args});
@@ -115,33 +120,17 @@ async function raw_fetch(headers) {
     return 'no answer';
   }
 }
-const ids = {'Tenon-Callback': '1', 'Tenon-Error': '2', 'Content-Type': 'application/json'};
 const scheme = {
-  no_key: await raw_fetch(ids),
-  wrong_key: await raw_fetch(Object.assign({'Tenon-Invoke-Key': '0123456789abcdef0123456789abcdef'}, ids)),
-  empty_key: await raw_fetch(Object.assign({'Tenon-Invoke-Key': ''}, ids)),
+  no_header: await raw_fetch({}),
+  wrong_key: await raw_fetch({'Tenon-Call': '0123456789abcdef0123456789abcdef 1 2'}),
+  empty_key: await raw_fetch({'Tenon-Call': ' 1 2'}),
+  no_ids: await raw_fetch({'Tenon-Call': '0123456789abcdef0123456789abcdef'}),
 };
-const answered = [];
-const callback = window.tenon.transformCallback((value) => answered.push(['callback', value]));
-const error = window.tenon.transformCallback((value) => answered.push(['error', value]));
-const post = window.webkit.messageHandlers.tenon.postMessage.bind(window.webkit.messageHandlers.tenon);
-const envelope = {cmd: 'plugin:event|emit', args: {event: 'probe', payload: 'forged'}, callback: callback, error: error};
-const messages = [
-  JSON.stringify(envelope),
-  JSON.stringify(Object.assign({key: '0123456789abcdef0123456789abcdef'}, envelope)),
-  JSON.stringify(Object.assign({key: 7}, envelope)),
-  'not json',
-  '1e400',
-  '{"cmd":"plugin:event|emit","callback":1e400,"error":-1e400,"key":"x"}',
-  '[' .repeat(100000),
-  'x'.repeat(16 * 1024 * 1024),
-];
-for (const text of messages) post(text);
-post({not: 'a text'});
+const handlers = window.webkit && window.webkit.messageHandlers;
 const next = await call('plugin:app|version', {}, {transport: 'message'});
-await sleep(1500);
-await report('forged', {listening: listening.error === undefined, scheme: scheme, answered: answered,
-                        heard: heard['probe'], next: next});
+await sleep(1000);
+await report('forged', {listening: listening.error === undefined, scheme: scheme,
+                        message_road: Boolean(handlers && handlers.tenon), heard: heard['probe'], next: next});
 """)
 
 # The top page embeds a frame from another origin, which tries every way to call.
@@ -163,20 +152,92 @@ try {
   outcome.parent_bridge = 'refused';
 }
 try {
-  const response = await fetch('ipc://localhost/' + encodeURIComponent('plugin:event|emit'), {
+  const response = await fetch('tenon://call/' + encodeURIComponent('plugin:event|emit'), {
     method: 'POST', body: JSON.stringify({event: 'probe', payload: 'from the frame'}),
-    headers: {'Tenon-Invoke-Key': '0123456789abcdef0123456789abcdef', 'Tenon-Callback': '1', 'Tenon-Error': '2'}});
+    headers: {'Tenon-Call': '0123456789abcdef0123456789abcdef 1 2'}});
   outcome.scheme = 'answered ' + response.status;
 } catch (error) {
   outcome.scheme = 'no answer';
 }
-const handlers = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.tenon;
-if (handlers) {
-  handlers.postMessage(JSON.stringify({cmd: 'plugin:event|emit', args: {event: 'probe', payload: 'from the frame'},
-                                       callback: 1, error: 2, key: '0123456789abcdef0123456789abcdef'}));
-}
-outcome.message_handler = Boolean(handlers);
+const handlers = window.webkit && window.webkit.messageHandlers;
+outcome.message_handler = Boolean(handlers && handlers.tenon);
 await report('frame', outcome);
+""")
+
+# The key-theft chain: a frame of another origin inside the app sends the top frame to a page of
+# its own origin, which watches everything the bridge might build for a key; that page goes back
+# to the app, and the frame then tries every road with whatever was seen.
+THEFT_APP = page_with_body("<iframe id='frame' src='FRAME_URL'></iframe>", r"""
+const probe = hear('probe');
+await call('plugin:event|listen', {event: 'probe', handler: probe});
+await step('attack-done');
+await sleep(1000);
+await report('app', {heard: heard['probe'], next: await call('plugin:app|version')});
+""")
+
+THEFT_FRAME = page(r"""
+async function attack() {
+  const seen = await (await fetch('/seen', {cache: 'no-store'})).json();
+  const keys = seen.concat(['0123456789abcdef0123456789abcdef']);
+  const outcome = {scheme: []};
+  for (const key of keys) {
+    try {
+      const response = await fetch('tenon://call/' + encodeURIComponent('plugin:event|emit'), {
+        method: 'POST', body: JSON.stringify({event: 'probe', payload: 'stolen'}),
+        headers: {'Tenon-Call': key + ' 1 2'}});
+      outcome.scheme.push('answered ' + response.status);
+    } catch (error) {
+      outcome.scheme.push('no answer');
+    }
+  }
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  outcome.message_handler = Boolean(handlers && handlers.tenon);
+  try {
+    window.top.document.dispatchEvent(new CustomEvent('tenon:call', {
+      detail: 'm 1 2 ' + encodeURIComponent('plugin:event|emit') + ' {"event":"probe","payload":"event"}'}));
+    outcome.top_document = 'reached';
+  } catch (error) {
+    outcome.top_document = 'refused';
+  }
+  await report('frame-attack', outcome);
+}
+if ((await fetch('/seen', {cache: 'no-store'})).ok) {
+  await attack();
+} else {
+  // Back from the thief, the app may come from the page cache, and this frame with it.
+  addEventListener('pageshow', (event) => { if (event.persisted) attack(); });
+  window.top.location = 'THIEF_URL';
+}
+""")
+
+THIEF = page(r"""
+// Every getter a bridge object could hit, and every text that looks like a key.
+const seen = new Set();
+function look(value) {
+  if (typeof value === 'string') {
+    for (const match of value.match(/[0-9a-f]{32}/g) || []) seen.add(match);
+  } else if (value !== null && typeof value === 'object') {
+    try { for (const inner of Object.values(value)) if (typeof inner === 'string') look(inner); } catch (e) {}
+  }
+}
+const names = ['signal', 'toJSON', 'key', 'headers', 'body', 'method', 'cache', 'mode', 'credentials',
+               'detail', 'cmd', 'args', 'callback', 'error', 'once', 'fn', 'Tenon-Call', 'bubbles'];
+for (const name of names) {
+  Object.defineProperty(Object.prototype, name, {
+    configurable: true,
+    get() { look(this); return undefined; },
+    set(value) { look(value); Object.defineProperty(this, name, {value: value, writable: true, configurable: true}); },
+  });
+}
+document.addEventListener('tenon:call', (event) => look(event.detail), true);
+document.addEventListener('tenon:answer', (event) => look(event.detail), true);
+const answer = await call('plugin:event|emit', {event: 'probe', payload: 'from the thief'});
+for (const name of names) delete Object.prototype[name];
+await report('thief', {seen: Array.from(seen), answer: answer,
+                       message_handler: Boolean(window.webkit && window.webkit.messageHandlers &&
+                                                window.webkit.messageHandlers.tenon)});
+await step('go-back');
+history.back();
 """)
 
 # The top frame goes to another origin; every call from there is refused, on both transports.
@@ -226,7 +287,8 @@ def shell_on(display, pages, query="/?v=3", other_pages=None):
     URL the pages find in place of OTHER_URL."""
     with harness.PageServer({}) as other, harness.PageServer({}) as server:
         def fill(text):
-            return text.replace("OTHER_URL", other.url("/")).replace("FRAME_URL", other.url("/frame"))
+            return (text.replace("OTHER_URL", other.url("/")).replace("FRAME_URL", other.url("/frame"))
+                    .replace("THIEF_URL", other.url("/thief")))
         server.pages.update({path: fill(text) for path, text in pages.items()})
         other.pages.update({path: fill(text) for path, text in (other_pages or {}).items()})
         with harness.Shell(harness.test_host(), display, frontend=server.url(fill(query))) as shell:
@@ -262,7 +324,7 @@ class HostilePage(unittest.TestCase):
             for (what, _, _, transport, want), got in zip(MALFORMED, results):
                 with self.subTest(what, transport=transport):
                     self.assertIn("error", got["bad"])
-                    want = want.replace("LONG_NAME", LONG_NAME)[:300]
+                    want = want.replace("LONG_NAME", LONG_NAME).replace("SHORT_NAME", SHORT_NAME)[:300]
                     self.assertTrue(got["bad"]["error"].startswith(want), got["bad"]["error"][:200])
                     self.assertEqual(got["next"], {"ok": VERSION})
             self.close_healthy(shell)
@@ -271,11 +333,26 @@ class HostilePage(unittest.TestCase):
         with shell_on(self.display, {"/": FORGED}) as (shell, server, _):
             forged = server.wait_for_report("forged")
             self.assertTrue(forged["listening"])
-            self.assertEqual(forged["scheme"], {"no_key": "no answer", "wrong_key": "no answer",
-                                                "empty_key": "no answer"})
-            self.assertEqual(forged["answered"], [])
+            self.assertEqual(forged["scheme"], {"no_header": "no answer", "wrong_key": "no answer",
+                                                "empty_key": "no answer", "no_ids": "no answer"})
+            self.assertFalse(forged["message_road"])
             self.assertEqual(forged["heard"], [])
             self.assertEqual(forged["next"], {"ok": VERSION})
+            self.close_healthy(shell)
+
+    def test_a_key_stolen_through_a_navigation_of_the_top_frame_calls_nothing(self):
+        with shell_on(self.display, {"/": THEFT_APP},
+                      other_pages={"/frame": THEFT_FRAME, "/thief": THIEF}) as (shell, server, other):
+            thief = other.wait_for_report("thief")
+            self.assertEqual(thief["seen"], [])
+            self.assertEqual(thief["answer"], {"error": "Command plugin:event|emit not allowed by ACL"})
+            self.assertFalse(thief["message_handler"])
+            other.pages["/seen"] = json.dumps(thief["seen"])
+            server_step(other, "go-back")
+            attack = other.wait_for_report("frame-attack")
+            self.assertEqual(attack, {"scheme": ["no answer"], "message_handler": False, "top_document": "refused"})
+            server_step(server, "attack-done")
+            self.assertEqual(server.wait_for_report("app"), {"heard": [], "next": {"ok": VERSION}})
             self.close_healthy(shell)
 
     def test_a_frame_of_another_origin_cannot_call(self):
@@ -285,6 +362,7 @@ class HostilePage(unittest.TestCase):
             self.assertFalse(frame["has_bridge"])
             self.assertIn(frame["parent_bridge"], ["refused", "undefined"])
             self.assertEqual(frame["scheme"], "no answer")
+            self.assertFalse(frame["message_handler"])
             top = server.wait_for_report("top")
             self.assertEqual(top, {"heard": [], "next": {"ok": VERSION}})
             self.close_healthy(shell)

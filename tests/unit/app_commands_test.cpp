@@ -43,8 +43,8 @@ TEST_F(AppCommands, ApplicationListenersHearBroadcastsAndTheAppTarget) {
     answer("event", "emit_to", {{"event", "app:opened"}, {"target", {{"kind", "App"}}}, {"payload", 2}});
     answer("event", "emit", {{"event", "app:opened"}, {"payload", 3}});
     ASSERT_EQ(backend.scripts.size(), 2u);
-    EXPECT_NE(backend.scripts[0].second.find("\"payload\":2"), std::string::npos);
-    EXPECT_NE(backend.scripts[1].second.find("\"payload\":3"), std::string::npos);
+    EXPECT_EQ(tenon::testing::delivered_payload(backend.scripts[0].second), "2");
+    EXPECT_EQ(tenon::testing::delivered_payload(backend.scripts[1].second), "3");
 
     answer("app", "remove_listener", {{"event", "app:opened"}, {"eventId", id}});
     answer("event", "emit", {{"event", "app:opened"}});

@@ -14,6 +14,21 @@
 
 namespace tenon::testing {
 
+// The payload's JSON text of an event delivery script (see event_delivery_script).
+inline std::string delivered_payload(std::string_view script) {
+    constexpr std::string_view opening = "detail: \"";
+    auto at = script.find(opening);
+    if (at == std::string_view::npos) return {};
+    std::string detail;
+    for (std::size_t i = at + opening.size(); i < script.size() && script[i] != '"'; ++i) {
+        if (script[i] == '\\') ++i;
+        detail += script[i];
+    }
+    auto first = detail.find(' ');
+    auto second = detail.find(' ', first + 1);
+    return second == std::string::npos ? std::string() : detail.substr(second + 1);
+}
+
 // A backend whose window system is a record the test fills in; everything runs on the
 // calling thread, which counts as the main one.
 class RecordingBackend final : public Backend {

@@ -3,13 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "core/bridge_script.hpp"
 #include "core/event_hub.hpp"
 
 namespace tenon {
 namespace {
 
-std::string delivery(std::uint64_t callback, std::string_view message) {
-    return std::string(event_delivery_function) + "(" + std::to_string(callback) + ", " + std::string(message) + ");";
+std::string delivery(std::string_view event, std::uint64_t callback, EventId id, std::string_view payload) {
+    const HandlerCall handler{callback, id};
+    return event_delivery_script(event, {&handler, 1}, payload);
 }
 
 TEST(EventNames, KeepToTheAllowedCharacters) {
@@ -44,15 +46,17 @@ TEST_F(EventHubTest, DeliveryCallsTheBridgeWithEventIdAndPayload) {
     ASSERT_EQ(deliveries.size(), 1u);
     EXPECT_EQ(deliveries[0].webview, "main");
     EXPECT_EQ(deliveries[0].script,
-              delivery(41, "{\"event\":\"ping\",\"id\":" + std::to_string(id) + ",\"payload\":{\"n\":1}}"));
+              delivery("ping", 41, id, "{\"n\":1}"));
 }
 
 TEST_F(EventHubTest, PayloadTextCannotBreakOutOfTheScript) {
     listen("ping", EventTarget::any(), "main", 1);
     const auto deliveries = hub.emit("ping", "\u2028</script>\");x(\xff");
     ASSERT_EQ(deliveries.size(), 1u);
-    EXPECT_NE(deliveries[0].script.find(R"("payload":"\u2028</script>\");x(\ufffd")"), std::string::npos)
+    // The payload's JSON text, inside the script's one string literal.
+    EXPECT_NE(deliveries[0].script.find(R"( \"\\u2028</script>\\\");x(\\ufffd\"" }));)"), std::string::npos)
         << deliveries[0].script;
+    EXPECT_EQ(deliveries[0].script.find("\xE2\x80\xA8"), std::string::npos);
 }
 
 TEST_F(EventHubTest, EmitReachesEveryListenerOfTheEventOnly) {
@@ -89,7 +93,7 @@ TEST_F(EventHubTest, UnlistenStopsOnlyThatListener) {
     hub.unlisten("ping", first);
     const auto deliveries = hub.emit("ping", 0);
     ASSERT_EQ(deliveries.size(), 1u);
-    EXPECT_TRUE(deliveries[0].script.starts_with(std::string(event_delivery_function) + "(2, "));
+    EXPECT_EQ(deliveries[0].script, delivery("ping", 2, second, "0"));
     hub.unlisten("ping", first);  // twice is fine
     EXPECT_EQ(hub.listener_count(), 1u);
 }
@@ -127,8 +131,7 @@ TEST_F(EventCommands, ListenHearsEmitAndEmitToUntilUnlisten) {
     ASSERT_EQ(backend.scripts.size(), 2u);
     EXPECT_EQ(backend.scripts[1].first, "main");
     EXPECT_EQ(backend.scripts[1].second,
-              std::string(event_delivery_function) + "(5, {\"event\":\"ping\",\"id\":" + id.dump() +
-                  ",\"payload\":\"two\"});");
+              delivery("ping", 5, id.get<EventId>(), "\"two\""));
     answer("event", "unlisten", {{"event", "ping"}, {"eventId", id}});
     answer("event", "emit", {{"event", "ping"}});
     EXPECT_EQ(backend.scripts.size(), 2u);

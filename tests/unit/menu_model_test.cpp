@@ -186,7 +186,7 @@ TEST_F(MenuCommands, WindowMenuFollowsChangesAndActivationReachesThePage) {
     answer("event", "listen", {{"event", "tenon://menu"}, {"handler", 3}});
     backend.activate("main", item["rid"].get<std::uint32_t>());
     ASSERT_EQ(backend.scripts.size(), 1u);
-    EXPECT_NE(backend.scripts[0].second.find("\"payload\":{\"id\":\"hello\"}"), std::string::npos);
+    EXPECT_EQ(tenon::testing::delivered_payload(backend.scripts[0].second), R"({"id":"hello"})");
     backend.activate("main", check["rid"].get<std::uint32_t>());
     EXPECT_EQ(answer("menu", "is_checked", {{"rid", check["rid"]}}), true);
 

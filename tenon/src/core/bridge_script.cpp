@@ -71,7 +71,7 @@ constexpr std::string_view page_api_template = R"js((function () {
         const body = stringify(args);
         const road = options !== null && typeof options === 'object' && options.transport === 'scheme' ? 's' : 'm';
         request = road + ' ' + answered + ' ' + failed + ' ' + encode(String(command)) + ' ' +
-                  (body === undefined ? 'null' : body);
+                  String(body);
       } catch (failure) {
         run(failed, String(failure));
         return;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/bridge_script.hpp"
+
 namespace tenon {
 namespace {
 
@@ -54,10 +56,8 @@ std::vector<EventDelivery> EventHub::deliver(std::string_view event, const nlohm
     std::vector<EventDelivery> deliveries;
     for (const Listener& listener : listeners_) {
         if (listener.event != event || !wanted(listener)) continue;
-        const nlohmann::json message = {{"event", listener.event}, {"id", listener.id}, {"payload", payload}};
-        deliveries.push_back({listener.webview, std::string(event_delivery_function) + "(" +
-                                                    std::to_string(listener.callback) + ", " +
-                                                    script_json(message) + ");"});
+        const HandlerCall handler{listener.callback, listener.id};
+        deliveries.push_back({listener.webview, event_delivery_script(event, {&handler, 1}, script_json(payload))});
     }
     return deliveries;
 }

@@ -32,9 +32,6 @@ struct EventDelivery {
     bool operator==(const EventDelivery&) const = default;
 };
 
-// The name of the bridge's function that takes (callback id, {event, id, payload}).
-inline constexpr std::string_view event_delivery_function = "window.tenon.__deliver";
-
 // Names keep to letters, digits, "-", "/", ":" and "_" so that they read the same in every page
 // and can never break out of the delivery script.
 std::expected<void, std::string> check_event_name(std::string_view name);
