@@ -110,15 +110,15 @@ TEST_F(GrantTable, GrantsNothingOutsideTheNamedDefaultGroups) {
 
 tenon::PluginPermissionList demo_manifest() {
     constexpr std::string_view commands[] = {"open", "close"};
-    constexpr std::string_view members[] = {"allow-open"};
-    tenon::PluginPermissionList manifest = quorvanell::manifest_from(commands, members);
+    constexpr std::string_view default_commands[] = {"open"};
+    tenon::PluginPermissionList manifest = quorvanell::manifest_from(commands, default_commands);
     manifest.groups["closing"] = {"closing", "", {"allow-close"}};
     return manifest;
 }
 
 tenon::OrderedMap<tenon::PluginPermissionList> gathering(std::vector<std::string_view> references) {
     tenon::OrderedMap<tenon::PluginPermissionList> manifests;
-    manifests["core"] = quorvanell::manifest_from({}, references);
+    manifests["core"] = quorvanell::gathering_manifest_from(references);
     manifests["core:demo"] = demo_manifest();
     manifests["plain"] = demo_manifest();
     return manifests;
