@@ -205,7 +205,8 @@ TEST(BuildLocations, AnEndpointThatIsNoUrlIsAFatalStop) {
     const std::string want = "a required step failed: " +
                              tenon::diagnostic_form(tenon::parse_url("not a url/").error());
     EXPECT_EQ(stop->message, want);
-    EXPECT_THAT(report, testing::StartsWith("fatal error in thread 'context-build-test' at src/context/build_locations.cpp:"));
+    EXPECT_THAT(report,
+                testing::StartsWith("fatal error in thread 'context-build-test' at src/context/build_locations.cpp:"));
     EXPECT_THAT(report, testing::HasSubstr(want + "\n"));
 }
 
@@ -239,8 +240,8 @@ TEST_F(ShellContextTest, IdentifiesThePackage) {
     EXPECT_EQ(package.name, "quorvanell-studio");
     EXPECT_EQ(package.version, (tenon::SemanticVersion{1, 0, 7, {}, {}}));
     EXPECT_TRUE(package.version.pre_release.empty());
-    EXPECT_EQ(tenon::compare_precedence(package.version, tenon::value_or_stop(tenon::parse_semantic_version("1.0.7-alpha"))),
-              std::strong_ordering::greater);
+    const tenon::SemanticVersion pre_release = tenon::value_or_stop(tenon::parse_semantic_version("1.0.7-alpha"));
+    EXPECT_EQ(tenon::compare_precedence(package.version, pre_release), std::strong_ordering::greater);
     EXPECT_EQ(package.authors, "you");
     EXPECT_EQ(package.description, "A Tenon App");
     EXPECT_EQ(package.package_short_name, "app");

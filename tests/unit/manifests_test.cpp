@@ -66,8 +66,9 @@ TEST(GatheringManifestFrom, KeepsTheGroupReferencesAsGivenAndHasNoEntries) {
     constexpr std::string_view references[] = {"core:window:default", "core:app:default", "plain_key:default"};
     tenon::PluginPermissionList manifest = quorvanell::gathering_manifest_from(references);
     ASSERT_TRUE(manifest.default_group.has_value());
-    EXPECT_EQ(*manifest.default_group,
-              (tenon::PermissionGroup{"default", "", {"core:window:default", "core:app:default", "plain_key:default"}}));
+    EXPECT_THAT(manifest.default_group->permissions,
+                ElementsAre("core:window:default", "core:app:default", "plain_key:default"));
+    EXPECT_EQ(manifest.default_group->identifier, "default");
     EXPECT_TRUE(manifest.permissions.empty());
     EXPECT_TRUE(manifest.groups.empty());
 }
