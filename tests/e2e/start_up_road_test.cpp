@@ -68,28 +68,29 @@ protected:
 TEST_F(StartUpRoadDeathTest, ARefusedThreadStopsOnMainWithTheSystemsErrorBeforeAnyContextOrShell) {
     EXPECT_EXIT(std::exit(enter({.spawn = refuse_thread, .build = build_and_mark, .run = mark_shell})),
                 testing::ExitedWithCode(101),
-                AllOf(HasSubstr("thread 'main' stopped at src/lib.cpp:"),
+                AllOf(HasSubstr("fatal error in thread 'main' at src/lib.cpp:"),
                       HasSubstr("unable to create thread with 8MiB stack: Resource temporarily unavailable (os error 11)"),
                       Not(HasSubstr(context_built)), Not(HasSubstr(shell_started))));
 }
 
 TEST_F(StartUpRoadDeathTest, AFatalStopInsideTheContextBuildGivesTwoReportsAndNoShell) {
     EXPECT_EXIT(std::exit(enter({.build = stop_while_building, .run = mark_shell})), testing::ExitedWithCode(101),
-                AllOf(ContainsRegex("thread 'quorvanell-shell-context' stopped at [^\n]*:\na built-in literal did "
-                                    "not parse\nerror: the generated shell context failed during creation\n$"),
+                AllOf(ContainsRegex("fatal error in thread 'quorvanell-shell-context' at [^\n]*:[0-9]+:[0-9]+\n"
+                                    "a built-in literal did not parse\n"
+                                    "error: the generated shell context failed during creation\n$"),
                       Not(HasSubstr(shell_started))));
 }
 
 TEST_F(StartUpRoadDeathTest, AFailingShellRunStopsWithTheFixedMessageAndTheShellsError) {
     EXPECT_EXIT(std::exit(enter({.build = build_and_mark, .run = fail_shell})), testing::ExitedWithCode(101),
                 AllOf(HasSubstr(context_built), HasSubstr(shell_started),
-                      HasSubstr("thread 'main' stopped at src/lib.cpp:"),
+                      HasSubstr("fatal error in thread 'main' at src/lib.cpp:"),
                       HasSubstr("error while running the shell application: no display\n")));
 }
 
 TEST_F(StartUpRoadDeathTest, AShellThatRunsToItsEndLeavesStatusZero) {
     EXPECT_EXIT(std::exit(enter({.build = build_and_mark, .run = mark_shell})), testing::ExitedWithCode(0),
-                AllOf(HasSubstr(context_built), HasSubstr(shell_started), Not(HasSubstr("stopped at"))));
+                AllOf(HasSubstr(context_built), HasSubstr(shell_started), Not(HasSubstr("fatal error"))));
 }
 
 // The context is built on its own thread, with the exact stack and the fixed name.
@@ -131,7 +132,7 @@ TEST(RunShell, RefusesToRunOffTheMainThread) {
     std::string report = testing::internal::GetCapturedStderr();
     ASSERT_FALSE(outcome.has_value());
     EXPECT_EQ(outcome.error().message, "the shell's event loop must be created on the main thread");
-    EXPECT_THAT(report, HasSubstr("stopped at tenon/src/backend/gtk/run_shell.cpp:"));
+    EXPECT_THAT(report, HasSubstr("' at tenon/src/backend/gtk/run_shell.cpp:"));
 }
 
 }  // namespace

@@ -21,9 +21,9 @@ await until(() => heard['ping-main'].length >= 4);
 await sleep(200);
 await report('listened', {ids: [anyId, mainId, otherId], heard: heard});
 
-await E('listen', {event: 'tenon://resize', handler: hear('resize')});
-await E('listen', {event: 'tenon://focus', handler: hear('focus')});
-await E('listen', {event: 'tenon://blur', handler: hear('blur')});
+await E('listen', {event: 'window:resized', handler: hear('resize')});
+await E('listen', {event: 'window:focused', handler: hear('focus')});
+await E('listen', {event: 'window:blurred', handler: hear('blur')});
 await report('listening', true);
 await step('resized');
 await until(() => (heard['resize'] || []).some((m) => m.payload.width === 900));
@@ -61,7 +61,7 @@ class EventCommands(unittest.TestCase):
             command_page.server_step(server, "resized")
             resize = server.wait_for_report("resize")
             self.assertIn({"width": 900, "height": 650}, [m["payload"] for m in resize])
-            self.assertTrue(all(m["event"] == "tenon://resize" for m in resize))
+            self.assertTrue(all(m["event"] == "window:resized" for m in resize))
 
             bad = server.wait_for_report("bad")
             self.assertEqual(bad["name"], {"error": 'argument "event": invalid event name "bad name!": only letters, '

@@ -16,7 +16,7 @@ tenon::ShellContext build_test_context(tenon::AssetTable assets) {
     tenon::ShellContext context = quorvanell::build_shell_context(std::move(assets));
     const char* frontend = std::getenv("TENON_E2E_FRONTEND");
     if (frontend == nullptr) tenon::fatal("TENON_E2E_FRONTEND names no test page");
-    context.config.build.frontend_location = tenon::unwrap(tenon::parse_url(frontend));
+    context.config.build.frontend_location = tenon::value_or_stop(tenon::parse_url(frontend));
     return context;
 }
 

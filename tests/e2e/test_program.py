@@ -16,7 +16,7 @@ class Program(unittest.TestCase):
                     self.assertEqual([(w.title, w.width, w.height) for w in windows], [("Quorvanell", 800, 600)])
                     shell.close_window(windows[0])
                     self.assertEqual(shell.wait(), 0)
-                    self.assertNotIn("stopped at", shell.stderr())
+                    self.assertNotIn("fatal error", shell.stderr())
 
     def test_without_a_display_it_says_so_and_stops_with_101(self):
         class NoDisplay:

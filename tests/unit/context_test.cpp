@@ -142,7 +142,7 @@ TEST_F(ShellContextTest, LoadsTheStudioEndpointsRootPageWithTheQueryV3) {
     ASSERT_TRUE(build.frontend_location.has_value());
     const tenon::Url* frontend = std::get_if<tenon::Url>(&*build.frontend_location);
     ASSERT_NE(frontend, nullptr);
-    const tenon::Url endpoint = tenon::unwrap(tenon::parse_url(quorvanell::studio_endpoint()));
+    const tenon::Url endpoint = tenon::value_or_stop(tenon::parse_url(quorvanell::studio_endpoint()));
     EXPECT_EQ(frontend->host, endpoint.host);
     EXPECT_TRUE(tenon::same_origin(*frontend, *build.development_url));
     EXPECT_EQ(frontend->path, "/");
@@ -185,7 +185,7 @@ TEST(BuildLocations, MakeBothUrlsFromTheEndpoint) {
 }
 
 // A built-in text that does not parse stops the context build with a report naming the thread
-// and the place of the unwrap.
+// and the place where its value was required.
 TEST(BuildLocations, AnEndpointThatIsNoUrlIsAFatalStop) {
     std::string report;
     std::optional<tenon::FatalStop> stop;
@@ -202,10 +202,11 @@ TEST(BuildLocations, AnEndpointThatIsNoUrlIsAFatalStop) {
     builder.join();
 
     ASSERT_TRUE(stop.has_value());
-    const std::string want = "called `Result::unwrap()` on an `Err` value: " +
+    const std::string want = "a required step failed: " +
                              tenon::diagnostic_form(tenon::parse_url("not a url/").error());
     EXPECT_EQ(stop->message, want);
-    EXPECT_THAT(report, testing::StartsWith("thread 'context-build-test' stopped at src/context/build_locations.cpp:"));
+    EXPECT_THAT(report,
+                testing::StartsWith("fatal error in thread 'context-build-test' at src/context/build_locations.cpp:"));
     EXPECT_THAT(report, testing::HasSubstr(want + "\n"));
 }
 
@@ -239,8 +240,8 @@ TEST_F(ShellContextTest, IdentifiesThePackage) {
     EXPECT_EQ(package.name, "quorvanell-studio");
     EXPECT_EQ(package.version, (tenon::SemanticVersion{1, 0, 7, {}, {}}));
     EXPECT_TRUE(package.version.pre_release.empty());
-    EXPECT_EQ(tenon::compare_precedence(package.version, tenon::unwrap(tenon::parse_semantic_version("1.0.7-alpha"))),
-              std::strong_ordering::greater);
+    const tenon::SemanticVersion pre_release = tenon::value_or_stop(tenon::parse_semantic_version("1.0.7-alpha"));
+    EXPECT_EQ(tenon::compare_precedence(package.version, pre_release), std::strong_ordering::greater);
     EXPECT_EQ(package.authors, "you");
     EXPECT_EQ(package.description, "A Tenon App");
     EXPECT_EQ(package.package_short_name, "app");

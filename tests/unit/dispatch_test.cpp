@@ -52,7 +52,7 @@ private:
 };
 
 tenon::CommandGrant grant_for_main(std::optional<std::uint64_t> scope = std::nullopt) {
-    return {tenon::LocalOrigin{}, {tenon::unwrap(tenon::compile_glob_pattern("main"))}, {}, scope};
+    return {tenon::LocalOrigin{}, {tenon::value_or_stop(tenon::compile_glob_pattern("main"))}, {}, scope};
 }
 
 tenon::ShellContext context_granting(std::initializer_list<std::string_view> commands, bool check_app_commands = false) {

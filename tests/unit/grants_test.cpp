@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <set>
 #include <string>
 #include <string_view>
@@ -7,9 +9,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "commands/builtin_groups.hpp"
 #include "context/access/grant_table.hpp"
 #include "context/access/manifest_builder.hpp"
 #include "context/access/manifests.hpp"
+#include "core/command_registry.hpp"
 #include "tenon/fatal.hpp"
 
 namespace {
@@ -108,17 +112,53 @@ TEST_F(GrantTable, GrantsNothingOutsideTheNamedDefaultGroups) {
     EXPECT_TRUE(std::ranges::none_of(keys_of(grants), [](const std::string& key) { return key.starts_with("plugin:log|"); }));
 }
 
+// Granted commands the shell has no group command for: the page is told "Command ... not found".
+constexpr std::string_view granted_not_registered[] = {
+    "plugin:tray|get_by_id", "plugin:tray|new", "plugin:tray|remove_by_id", "plugin:tray|set_icon",
+    "plugin:tray|set_icon_as_template", "plugin:tray|set_icon_with_as_template", "plugin:tray|set_menu",
+    "plugin:tray|set_show_menu_on_left_click", "plugin:tray|set_temp_dir_path", "plugin:tray|set_title",
+    "plugin:tray|set_tooltip", "plugin:tray|set_visible",
+    "plugin:window|activity_name", "plugin:window|scene_identifier",
+};
+// Registered commands no page of this program is granted. None today: a group command added
+// without a grant, or a grant dropped, shows here.
+constexpr std::array<std::string_view, 0> registered_not_granted{};
+
+std::set<std::string> registered_commands() {
+    tenon::CommandRegistry registry;
+    tenon::register_builtin_groups(registry);
+    std::set<std::string> keys;
+    for (const tenon::CommandGroup& group : registry.groups()) {
+        for (const auto& [command, handler] : group.commands) keys.insert("plugin:" + group.name + "|" + command);
+    }
+    return keys;
+}
+
+TEST_F(GrantTable, GrantsWhatTheBuiltInGroupsRegisterAndTheKnownMissingOnes) {
+    const std::vector<std::string> keys = keys_of(grants);
+    const std::set<std::string> granted(keys.begin(), keys.end());
+    const std::set<std::string> registered = registered_commands();
+
+    std::set<std::string> missing;
+    std::ranges::set_difference(granted, registered, std::inserter(missing, missing.end()));
+    EXPECT_EQ(missing, std::set<std::string>(std::begin(granted_not_registered), std::end(granted_not_registered)));
+
+    std::set<std::string> ungranted;
+    std::ranges::set_difference(registered, granted, std::inserter(ungranted, ungranted.end()));
+    EXPECT_EQ(ungranted, std::set<std::string>(registered_not_granted.begin(), registered_not_granted.end()));
+}
+
 tenon::PluginPermissionList demo_manifest() {
     constexpr std::string_view commands[] = {"open", "close"};
-    constexpr std::string_view members[] = {"allow-open"};
-    tenon::PluginPermissionList manifest = quorvanell::manifest_from(commands, members);
+    constexpr std::string_view default_commands[] = {"open"};
+    tenon::PluginPermissionList manifest = quorvanell::manifest_from(commands, default_commands);
     manifest.groups["closing"] = {"closing", "", {"allow-close"}};
     return manifest;
 }
 
 tenon::OrderedMap<tenon::PluginPermissionList> gathering(std::vector<std::string_view> references) {
     tenon::OrderedMap<tenon::PluginPermissionList> manifests;
-    manifests["core"] = quorvanell::manifest_from({}, references);
+    manifests["core"] = quorvanell::gathering_manifest_from(references);
     manifests["core:demo"] = demo_manifest();
     manifests["plain"] = demo_manifest();
     return manifests;

@@ -38,13 +38,14 @@ TEST(PermissionIdentifier, TurnsEveryUnderscoreOfTheCommand) {
     for (const Case& c : cases) EXPECT_EQ(quorvanell::permission_identifier(c.prefix, c.command), c.want);
 }
 
-TEST(ManifestFrom, MakesAnAllowAndADenyEntryPerCommandAndKeepsTheMembers) {
-    constexpr std::string_view commands[] = {"set_size", "center"};
-    constexpr std::string_view members[] = {"allow-set-size", "allow-center"};
-    tenon::PluginPermissionList manifest = quorvanell::manifest_from(commands, members);
+TEST(ManifestFrom, MakesAnAllowAndADenyEntryPerCommandAndAllowsTheDefaultsInTheirOrder) {
+    constexpr std::string_view commands[] = {"set_size", "center", "set_title_bar_style"};
+    constexpr std::string_view default_commands[] = {"set_title_bar_style", "center"};
+    tenon::PluginPermissionList manifest = quorvanell::manifest_from(commands, default_commands);
 
     EXPECT_THAT(keys_of(manifest.permissions),
-                ElementsAre("allow-center", "allow-set-size", "deny-center", "deny-set-size"));
+                ElementsAre("allow-center", "allow-set-size", "allow-set-title-bar-style", "deny-center",
+                            "deny-set-size", "deny-set-title-bar-style"));
     const tenon::PermissionEntry& allow = manifest.permissions.at("allow-set-size");
     EXPECT_EQ(allow.identifier, "allow-set-size");
     EXPECT_THAT(allow.allowed_commands, ElementsAre("set_size"));
@@ -53,16 +54,178 @@ TEST(ManifestFrom, MakesAnAllowAndADenyEntryPerCommandAndKeepsTheMembers) {
     EXPECT_TRUE(deny.allowed_commands.empty());
     EXPECT_THAT(deny.denied_commands, ElementsAre("set_size"));
 
+    // Members name entries, not commands: every "_" of a default command becomes "-".
     ASSERT_TRUE(manifest.default_group.has_value());
-    EXPECT_EQ(*manifest.default_group, (tenon::PermissionGroup{"default", "", {"allow-set-size", "allow-center"}}));
+    EXPECT_EQ(*manifest.default_group,
+              (tenon::PermissionGroup{"default", "", {"allow-set-title-bar-style", "allow-center"}}));
     EXPECT_TRUE(manifest.groups.empty());
     EXPECT_FALSE(manifest.global_scope_schema.has_value());
+}
+
+TEST(GatheringManifestFrom, KeepsTheGroupReferencesAsGivenAndHasNoEntries) {
+    constexpr std::string_view references[] = {"core:window:default", "core:app:default", "plain_key:default"};
+    tenon::PluginPermissionList manifest = quorvanell::gathering_manifest_from(references);
+    ASSERT_TRUE(manifest.default_group.has_value());
+    EXPECT_THAT(manifest.default_group->permissions,
+                ElementsAre("core:window:default", "core:app:default", "plain_key:default"));
+    EXPECT_EQ(manifest.default_group->identifier, "default");
+    EXPECT_TRUE(manifest.permissions.empty());
+    EXPECT_TRUE(manifest.groups.empty());
 }
 
 class PermissionManifests : public testing::Test {
 protected:
     Manifests manifests = quorvanell::permission_manifests();
 };
+
+// Each manifest's commands and its default group, written down on their own: a command added,
+// dropped or renamed, or a default moved, shows here.
+struct ManifestCase {
+    std::string_view key;
+    std::vector<std::string_view> commands;          // in entry order
+    std::vector<std::string_view> default_commands;  // in member order
+};
+
+const ManifestCase manifest_cases[] = {
+    {"core:app",
+     {
+         "app_hide", "app_show", "bundle_type", "default_window_icon", "fetch_data_store_identifiers",
+         "identifier", "name", "register_listener", "remove_data_store", "remove_listener", "set_app_theme",
+         "set_dock_visibility", "supports_multiple_windows", "tenon_version", "version",
+     },
+     {
+         "version", "name", "tenon_version", "identifier", "bundle_type", "register_listener",
+         "remove_listener", "supports_multiple_windows",
+     }},
+    {"core:event",
+     {
+         "emit", "emit_to", "listen", "unlisten",
+     },
+     {
+         "listen", "unlisten", "emit", "emit_to",
+     }},
+    {"core:image",
+     {
+         "from_bytes", "from_path", "new", "rgba", "size",
+     },
+     {
+         "new", "from_bytes", "from_path", "rgba", "size",
+     }},
+    {"core:menu",
+     {
+         "append", "create_default", "get", "insert", "is_checked", "is_enabled", "items", "new", "popup",
+         "prepend", "remove", "remove_at", "set_accelerator", "set_as_app_menu", "set_as_help_menu_for_nsapp",
+         "set_as_window_menu", "set_as_windows_menu_for_nsapp", "set_checked", "set_enabled", "set_icon",
+         "set_text", "text",
+     },
+     {
+         "new", "append", "prepend", "insert", "remove", "remove_at", "items", "get", "popup",
+         "create_default", "set_as_app_menu", "set_as_window_menu", "text", "set_text", "is_enabled",
+         "set_enabled", "set_accelerator", "set_as_windows_menu_for_nsapp", "set_as_help_menu_for_nsapp",
+         "is_checked", "set_checked", "set_icon",
+     }},
+    {"core:path",
+     {
+         "basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve", "resolve_directory",
+     },
+     {
+         "resolve_directory", "resolve", "normalize", "join", "dirname", "extname", "basename", "is_absolute",
+     }},
+    {"core:resources",
+     {
+         "close",
+     },
+     {
+         "close",
+     }},
+    {"core:tray",
+     {
+         "get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template", "set_icon_with_as_template",
+         "set_menu", "set_show_menu_on_left_click", "set_temp_dir_path", "set_title", "set_tooltip",
+         "set_visible",
+     },
+     {
+         "new", "get_by_id", "remove_by_id", "set_icon", "set_menu", "set_tooltip", "set_title", "set_visible",
+         "set_temp_dir_path", "set_icon_as_template", "set_icon_with_as_template",
+         "set_show_menu_on_left_click",
+     }},
+    {"core:webview",
+     {
+         "clear_all_browsing_data", "create_webview", "create_webview_window", "get_all_webviews",
+         "internal_toggle_devtools", "print", "reparent", "set_webview_auto_resize",
+         "set_webview_background_color", "set_webview_focus", "set_webview_position", "set_webview_size",
+         "set_webview_zoom", "webview_close", "webview_hide", "webview_position", "webview_show",
+         "webview_size",
+     },
+     {
+         "get_all_webviews", "webview_position", "webview_size", "internal_toggle_devtools",
+     }},
+    {"core:window",
+     {
+         "activity_name", "available_monitors", "center", "close", "create", "current_monitor",
+         "cursor_position", "destroy", "get_all_windows", "hide", "inner_position", "inner_size",
+         "internal_toggle_maximize", "is_always_on_top", "is_closable", "is_decorated", "is_enabled",
+         "is_focused", "is_fullscreen", "is_maximizable", "is_maximized", "is_minimizable", "is_minimized",
+         "is_resizable", "is_visible", "maximize", "minimize", "monitor_from_point", "outer_position",
+         "outer_size", "primary_monitor", "request_user_attention", "scale_factor", "scene_identifier",
+         "set_always_on_bottom", "set_always_on_top", "set_background_color", "set_badge_count",
+         "set_badge_label", "set_closable", "set_content_protected", "set_cursor_grab", "set_cursor_icon",
+         "set_cursor_position", "set_cursor_visible", "set_decorations", "set_effects", "set_enabled",
+         "set_focus", "set_focusable", "set_fullscreen", "set_icon", "set_ignore_cursor_events",
+         "set_max_size", "set_maximizable", "set_min_size", "set_minimizable", "set_overlay_icon",
+         "set_position", "set_progress_bar", "set_resizable", "set_shadow", "set_simple_fullscreen",
+         "set_size", "set_size_constraints", "set_skip_taskbar", "set_theme", "set_title",
+         "set_title_bar_style", "set_visible_on_all_workspaces", "show", "start_dragging",
+         "start_resize_dragging", "theme", "title", "toggle_maximize", "unmaximize", "unminimize",
+     },
+     {
+         "get_all_windows", "scale_factor", "inner_position", "outer_position", "inner_size", "outer_size",
+         "is_fullscreen", "is_minimized", "is_maximized", "is_focused", "is_decorated", "is_resizable",
+         "is_maximizable", "is_minimizable", "is_closable", "is_visible", "is_enabled", "title",
+         "current_monitor", "primary_monitor", "monitor_from_point", "available_monitors", "cursor_position",
+         "theme", "is_always_on_top", "activity_name", "scene_identifier", "internal_toggle_maximize",
+     }},
+    {"log",
+     {
+         "log",
+     },
+     {
+         "log",
+     }},
+};
+
+std::vector<std::string> commands_of(const tenon::PluginPermissionList& manifest, std::string_view prefix) {
+    std::vector<std::string> commands;
+    for (const auto& [identifier, entry] : manifest.permissions) {
+        if (!identifier.starts_with(prefix)) continue;
+        const auto& listed = prefix == "allow-" ? entry.allowed_commands : entry.denied_commands;
+        commands.insert(commands.end(), listed.begin(), listed.end());
+    }
+    return commands;
+}
+
+TEST_F(PermissionManifests, HoldExactlyTheirWrittenCommandsAndDefaults) {
+    std::vector<std::string> keys;
+    for (const ManifestCase& c : manifest_cases) {
+        SCOPED_TRACE(c.key);
+        keys.emplace_back(c.key);
+        const tenon::PluginPermissionList& manifest = manifests.at(std::string(c.key));
+        const std::vector<std::string> want(c.commands.begin(), c.commands.end());
+        EXPECT_EQ(commands_of(manifest, "allow-"), want);
+        EXPECT_EQ(commands_of(manifest, "deny-"), want);
+        // What each member allows, through its entry: a member without one shows as itself.
+        std::vector<std::string> defaults;
+        for (const std::string& member : manifest.default_group->permissions) {
+            auto entry = manifest.permissions.find(member);
+            bool single = entry != manifest.permissions.end() && entry->second.allowed_commands.size() == 1;
+            defaults.push_back(single ? entry->second.allowed_commands.front() : member);
+        }
+        EXPECT_EQ(defaults, std::vector<std::string>(c.default_commands.begin(), c.default_commands.end()));
+    }
+    keys.emplace_back("core");
+    std::ranges::sort(keys);
+    EXPECT_EQ(keys, keys_of(manifests));
+}
 
 TEST_F(PermissionManifests, IterateInByteOrderOfTheirKeys) {
     EXPECT_THAT(keys_of(manifests),

@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -70,7 +72,7 @@ TEST(SpawnNamedThread, NamesTheThreadForReportsInFullAndForTheSystemCut) {
 TEST(SpawnNamedThread, AnUnnamedThreadIsUnnamedInReports) {
     auto outcome = run_on(tenon::ThreadBuilder{});
     ASSERT_TRUE(outcome.has_value());
-    EXPECT_EQ(outcome->report_name, "<unnamed>");
+    EXPECT_EQ(outcome->report_name, "unnamed");
 }
 
 TEST(SpawnNamedThread, MovesTheClosureResultOutThroughTheJoin) {
@@ -83,17 +85,29 @@ TEST(SpawnNamedThread, MovesTheClosureResultOutThroughTheJoin) {
     EXPECT_EQ(**outcome, 7);
 }
 
+// The report is the first line naming thread and place, then the message, and nothing else.
 TEST(SpawnNamedThread, AFatalStopInsideBecomesTheFailedOutcomeAfterItsReport) {
-    testing::internal::CaptureStderr();
-    auto handle = tenon::spawn_named_thread<int>(tenon::set_thread_name(tenon::ThreadBuilder{}, "doomed"),
-                                                 []() -> int { tenon::fatal("context went wrong"); });
-    ASSERT_TRUE(handle.has_value());
-    auto outcome = tenon::join_thread(std::move(*handle));
-    std::string report = testing::internal::GetCapturedStderr();
-    ASSERT_FALSE(outcome.has_value());
-    EXPECT_EQ(outcome.error().message, "context went wrong");
-    EXPECT_THAT(report, HasSubstr("thread 'doomed'"));
-    EXPECT_THAT(report, HasSubstr("context went wrong"));
+    struct Case {
+        std::optional<std::string> name;
+        std::string_view reported;
+    };
+    const Case cases[] = {{"doomed", "doomed"}, {std::nullopt, "unnamed"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reported);
+        tenon::ThreadBuilder builder;
+        if (c.name) builder = tenon::set_thread_name(std::move(builder), *c.name);
+        testing::internal::CaptureStderr();
+        auto handle = tenon::spawn_named_thread<int>(std::move(builder),
+                                                     []() -> int { tenon::fatal("context went wrong"); });
+        ASSERT_TRUE(handle.has_value());
+        auto outcome = tenon::join_thread(std::move(*handle));
+        std::string report = testing::internal::GetCapturedStderr();
+        ASSERT_FALSE(outcome.has_value());
+        EXPECT_EQ(outcome.error().message, "context went wrong");
+        EXPECT_THAT(report, testing::MatchesRegex("fatal error in thread '" + std::string(c.reported) +
+                                                  "' at tests/unit/thread_test\\.cpp:[0-9]+:[0-9]+\n"
+                                                  "context went wrong\n"));
+    }
 }
 
 TEST(SpawnNamedThread, AnyOtherEscapingExceptionIsReportedAsAFatalStop) {

@@ -12,13 +12,13 @@ constexpr std::string_view commands[] = {
     "set_app_theme", "set_dock_visibility", "supports_multiple_windows", "tenon_version", "version",
 };
 
-constexpr std::string_view default_members[] = {
-    "allow-version", "allow-name", "allow-tenon-version", "allow-identifier", "allow-bundle-type",
-    "allow-register-listener", "allow-remove-listener", "allow-supports-multiple-windows",
+constexpr std::string_view default_commands[] = {
+    "version", "name", "tenon_version", "identifier", "bundle_type", "register_listener",
+    "remove_listener", "supports_multiple_windows",
 };
 
 }  // namespace
 
-tenon::PluginPermissionList app_manifest() { return manifest_from(commands, default_members); }
+tenon::PluginPermissionList app_manifest() { return manifest_from(commands, default_commands); }
 
 }  // namespace quorvanell

@@ -10,12 +10,12 @@ constexpr std::string_view commands[] = {
     "emit", "emit_to", "listen", "unlisten",
 };
 
-constexpr std::string_view default_members[] = {
-    "allow-listen", "allow-unlisten", "allow-emit", "allow-emit-to",
+constexpr std::string_view default_commands[] = {
+    "listen", "unlisten", "emit", "emit_to",
 };
 
 }  // namespace
 
-tenon::PluginPermissionList event_manifest() { return manifest_from(commands, default_members); }
+tenon::PluginPermissionList event_manifest() { return manifest_from(commands, default_commands); }
 
 }  // namespace quorvanell

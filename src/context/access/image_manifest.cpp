@@ -10,12 +10,12 @@ constexpr std::string_view commands[] = {
     "from_bytes", "from_path", "new", "rgba", "size",
 };
 
-constexpr std::string_view default_members[] = {
-    "allow-new", "allow-from-bytes", "allow-from-path", "allow-rgba", "allow-size",
+constexpr std::string_view default_commands[] = {
+    "new", "from_bytes", "from_path", "rgba", "size",
 };
 
 }  // namespace
 
-tenon::PluginPermissionList image_manifest() { return manifest_from(commands, default_members); }
+tenon::PluginPermissionList image_manifest() { return manifest_from(commands, default_commands); }
 
 }  // namespace quorvanell

@@ -10,12 +10,12 @@ constexpr std::string_view commands[] = {
     "log",
 };
 
-constexpr std::string_view default_members[] = {
-    "allow-log",
+constexpr std::string_view default_commands[] = {
+    "log",
 };
 
 }  // namespace
 
-tenon::PluginPermissionList log_manifest() { return manifest_from(commands, default_members); }
+tenon::PluginPermissionList log_manifest() { return manifest_from(commands, default_commands); }
 
 }  // namespace quorvanell

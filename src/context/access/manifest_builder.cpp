@@ -26,6 +26,16 @@ void add_entries(tenon::OrderedMap<tenon::PermissionEntry>& permissions, Effect 
     }
 }
 
+tenon::PluginPermissionList manifest_of(tenon::OrderedMap<tenon::PermissionEntry> permissions,
+                                        std::vector<std::string> default_members) {
+    return {
+        .default_group = tenon::PermissionGroup{"default", "", std::move(default_members)},
+        .permissions = std::move(permissions),
+        .groups = {},
+        .global_scope_schema = std::nullopt,
+    };
+}
+
 }  // namespace
 
 std::string permission_identifier(std::string_view prefix, std::string_view command) {
@@ -36,21 +46,18 @@ std::string permission_identifier(std::string_view prefix, std::string_view comm
 }
 
 tenon::PluginPermissionList manifest_from(std::span<const std::string_view> commands,
-                                          std::span<const std::string_view> default_members) {
-    tenon::PermissionGroup default_group{
-        .identifier = "default",
-        .description = "",
-        .permissions = std::vector<std::string>(default_members.begin(), default_members.end()),
-    };
+                                          std::span<const std::string_view> default_commands) {
+    std::vector<std::string> members;
+    members.reserve(default_commands.size());
+    for (std::string_view command : default_commands) members.push_back(permission_identifier("allow-", command));
     tenon::OrderedMap<tenon::PermissionEntry> permissions;
     add_entries(permissions, Effect::allow, commands);
     add_entries(permissions, Effect::deny, commands);
-    return {
-        .default_group = std::move(default_group),
-        .permissions = std::move(permissions),
-        .groups = {},
-        .global_scope_schema = std::nullopt,
-    };
+    return manifest_of(std::move(permissions), std::move(members));
+}
+
+tenon::PluginPermissionList gathering_manifest_from(std::span<const std::string_view> group_references) {
+    return manifest_of({}, std::vector<std::string>(group_references.begin(), group_references.end()));
 }
 
 }  // namespace quorvanell

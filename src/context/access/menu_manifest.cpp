@@ -13,17 +13,15 @@ constexpr std::string_view commands[] = {
     "set_checked", "set_enabled", "set_icon", "set_text", "text",
 };
 
-constexpr std::string_view default_members[] = {
-    "allow-new", "allow-append", "allow-prepend", "allow-insert", "allow-remove",
-    "allow-remove-at", "allow-items", "allow-get", "allow-popup", "allow-create-default",
-    "allow-set-as-app-menu", "allow-set-as-window-menu", "allow-text", "allow-set-text",
-    "allow-is-enabled", "allow-set-enabled", "allow-set-accelerator",
-    "allow-set-as-windows-menu-for-nsapp", "allow-set-as-help-menu-for-nsapp", "allow-is-checked",
-    "allow-set-checked", "allow-set-icon",
+constexpr std::string_view default_commands[] = {
+    "new", "append", "prepend", "insert", "remove", "remove_at", "items", "get", "popup",
+    "create_default", "set_as_app_menu", "set_as_window_menu", "text", "set_text", "is_enabled",
+    "set_enabled", "set_accelerator", "set_as_windows_menu_for_nsapp", "set_as_help_menu_for_nsapp",
+    "is_checked", "set_checked", "set_icon",
 };
 
 }  // namespace
 
-tenon::PluginPermissionList menu_manifest() { return manifest_from(commands, default_members); }
+tenon::PluginPermissionList menu_manifest() { return manifest_from(commands, default_commands); }
 
 }  // namespace quorvanell

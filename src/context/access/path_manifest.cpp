@@ -11,13 +11,13 @@ constexpr std::string_view commands[] = {
     "resolve_directory",
 };
 
-constexpr std::string_view default_members[] = {
-    "allow-resolve-directory", "allow-resolve", "allow-normalize", "allow-join", "allow-dirname",
-    "allow-extname", "allow-basename", "allow-is-absolute",
+constexpr std::string_view default_commands[] = {
+    "resolve_directory", "resolve", "normalize", "join", "dirname", "extname", "basename",
+    "is_absolute",
 };
 
 }  // namespace
 
-tenon::PluginPermissionList path_manifest() { return manifest_from(commands, default_members); }
+tenon::PluginPermissionList path_manifest() { return manifest_from(commands, default_commands); }
 
 }  // namespace quorvanell

@@ -10,12 +10,12 @@ constexpr std::string_view commands[] = {
     "close",
 };
 
-constexpr std::string_view default_members[] = {
-    "allow-close",
+constexpr std::string_view default_commands[] = {
+    "close",
 };
 
 }  // namespace
 
-tenon::PluginPermissionList resources_manifest() { return manifest_from(commands, default_members); }
+tenon::PluginPermissionList resources_manifest() { return manifest_from(commands, default_commands); }
 
 }  // namespace quorvanell

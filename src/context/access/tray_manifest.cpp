@@ -12,15 +12,14 @@ constexpr std::string_view commands[] = {
     "set_title", "set_tooltip", "set_visible",
 };
 
-constexpr std::string_view default_members[] = {
-    "allow-new", "allow-get-by-id", "allow-remove-by-id", "allow-set-icon", "allow-set-menu",
-    "allow-set-tooltip", "allow-set-title", "allow-set-visible", "allow-set-temp-dir-path",
-    "allow-set-icon-as-template", "allow-set-icon-with-as-template",
-    "allow-set-show-menu-on-left-click",
+constexpr std::string_view default_commands[] = {
+    "new", "get_by_id", "remove_by_id", "set_icon", "set_menu", "set_tooltip", "set_title",
+    "set_visible", "set_temp_dir_path", "set_icon_as_template", "set_icon_with_as_template",
+    "set_show_menu_on_left_click",
 };
 
 }  // namespace
 
-tenon::PluginPermissionList tray_manifest() { return manifest_from(commands, default_members); }
+tenon::PluginPermissionList tray_manifest() { return manifest_from(commands, default_commands); }
 
 }  // namespace quorvanell

@@ -14,13 +14,12 @@ constexpr std::string_view commands[] = {
     "webview_show", "webview_size",
 };
 
-constexpr std::string_view default_members[] = {
-    "allow-get-all-webviews", "allow-webview-position", "allow-webview-size",
-    "allow-internal-toggle-devtools",
+constexpr std::string_view default_commands[] = {
+    "get_all_webviews", "webview_position", "webview_size", "internal_toggle_devtools",
 };
 
 }  // namespace
 
-tenon::PluginPermissionList webview_manifest() { return manifest_from(commands, default_members); }
+tenon::PluginPermissionList webview_manifest() { return manifest_from(commands, default_commands); }
 
 }  // namespace quorvanell

@@ -25,19 +25,17 @@ constexpr std::string_view commands[] = {
     "title", "toggle_maximize", "unmaximize", "unminimize",
 };
 
-constexpr std::string_view default_members[] = {
-    "allow-get-all-windows", "allow-scale-factor", "allow-inner-position", "allow-outer-position",
-    "allow-inner-size", "allow-outer-size", "allow-is-fullscreen", "allow-is-minimized",
-    "allow-is-maximized", "allow-is-focused", "allow-is-decorated", "allow-is-resizable",
-    "allow-is-maximizable", "allow-is-minimizable", "allow-is-closable", "allow-is-visible",
-    "allow-is-enabled", "allow-title", "allow-current-monitor", "allow-primary-monitor",
-    "allow-monitor-from-point", "allow-available-monitors", "allow-cursor-position", "allow-theme",
-    "allow-is-always-on-top", "allow-activity-name", "allow-scene-identifier",
-    "allow-internal-toggle-maximize",
+constexpr std::string_view default_commands[] = {
+    "get_all_windows", "scale_factor", "inner_position", "outer_position", "inner_size",
+    "outer_size", "is_fullscreen", "is_minimized", "is_maximized", "is_focused", "is_decorated",
+    "is_resizable", "is_maximizable", "is_minimizable", "is_closable", "is_visible", "is_enabled",
+    "title", "current_monitor", "primary_monitor", "monitor_from_point", "available_monitors",
+    "cursor_position", "theme", "is_always_on_top", "activity_name", "scene_identifier",
+    "internal_toggle_maximize",
 };
 
 }  // namespace
 
-tenon::PluginPermissionList window_manifest() { return manifest_from(commands, default_members); }
+tenon::PluginPermissionList window_manifest() { return manifest_from(commands, default_commands); }
 
 }  // namespace quorvanell

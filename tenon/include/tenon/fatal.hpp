@@ -21,7 +21,7 @@ struct FatalStop {
                         std::source_location where = std::source_location::current());
 
 // The name of the calling thread as reports show it: the name it was started with, "main" for
-// the process's first thread once the entry has named it, "<unnamed>" otherwise.
+// the process's first thread once the entry has named it, "unnamed" otherwise.
 std::string_view current_thread_name();
 void name_current_thread(std::string name);
 
@@ -39,11 +39,9 @@ std::string diagnostic_form(const Error& error) {
 
 // The value of a result that must hold one; an error is a fatal stop naming it.
 template <class Value, class Error>
-Value unwrap(std::expected<Value, Error>&& result,
-             std::source_location where = std::source_location::current()) {
-    if (!result) {
-        fatal("called `Result::unwrap()` on an `Err` value: " + diagnostic_form(result.error()), where);
-    }
+Value value_or_stop(std::expected<Value, Error>&& result,
+                    std::source_location where = std::source_location::current()) {
+    if (!result) fatal("a required step failed: " + diagnostic_form(result.error()), where);
     return std::move(*result);
 }
 

@@ -5,7 +5,7 @@
 namespace tenon {
 
 // Why a built-in literal (URL, version, glob pattern) did not parse. `describe` gives the
-// diagnostic form that a fatal unwrap prints.
+// diagnostic form that a fatal stop prints.
 struct ParseError {
     std::string kind;     // "url", "semantic version", "glob pattern"
     std::string input;

@@ -95,7 +95,7 @@ std::expected<JoinHandle<T>, SystemError> spawn_named_thread(ThreadBuilder build
 template <class T>
 ThreadOutcome<T> join_thread(JoinHandle<T> handle) {
     detail::join_native_thread(handle.thread);
-    if (!handle.slot->has_value()) fatal("called `Option::unwrap()` on a `None` value");
+    if (!handle.slot->has_value()) fatal("a required value was absent");
     return std::move(**handle.slot);
 }
 

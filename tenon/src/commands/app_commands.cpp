@@ -61,16 +61,17 @@ std::optional<std::string_view> detect_bundle_type() {
 }
 
 CommandGroup app_commands() {
+    constexpr auto main = Command::Thread::main;
     return {"app",
             {
-                {"version", {Command::Thread::main, version}},
-                {"name", {Command::Thread::main, name}},
-                {"tenon_version", {Command::Thread::main, shell_version}},
-                {"identifier", {Command::Thread::main, identifier}},
-                {"bundle_type", {Command::Thread::main, bundle_type}},
-                {"register_listener", {Command::Thread::main, register_listener}},
-                {"remove_listener", {Command::Thread::main, remove_listener}},
-                {"supports_multiple_windows", {Command::Thread::main, supports_multiple_windows}},
+                {"version", {main, version}},
+                {"name", {main, name}},
+                {"tenon_version", {main, shell_version}},
+                {"identifier", {main, identifier}},
+                {"bundle_type", {main, bundle_type}},
+                {"register_listener", {main, register_listener}},
+                {"remove_listener", {main, remove_listener}},
+                {"supports_multiple_windows", {main, supports_multiple_windows}},
             }};
 }
 

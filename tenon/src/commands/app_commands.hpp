@@ -9,8 +9,8 @@ namespace tenon {
 
 inline constexpr std::string_view tenon_version = "0.1.0";
 
-// "version", "name", "tenon_version", "identifier", "bundle_type", "register_listener",
-// "remove_listener", "supports_multiple_windows".
+// What the application and the shell under it are called, their versions and packaging, and
+// listeners for events sent to the application as a whole.
 CommandGroup app_commands();
 
 // How the running program was packaged, from what the packaging leaves behind: "appimage"

@@ -65,39 +65,22 @@ CommandResult basename(const Invocation& invocation, Runtime&) {
     return path_basename(path, ext);
 }
 
-CommandResult dirname(const Invocation& invocation, Runtime&) {
+// A command that answers `Operation` of its one argument "path".
+template <auto Operation>
+CommandResult of_path(const Invocation& invocation, Runtime&) {
     Arguments args(invocation.args);
     const std::string path = args.text("path");
     if (args.failed()) return arguments_error(args);
-    return path_dirname(path);
+    return Operation(path);
 }
 
-CommandResult extname(const Invocation& invocation, Runtime&) {
-    Arguments args(invocation.args);
-    const std::string path = args.text("path");
-    if (args.failed()) return arguments_error(args);
-    return path_extname(path);
-}
-
-CommandResult is_absolute(const Invocation& invocation, Runtime&) {
-    Arguments args(invocation.args);
-    const std::string path = args.text("path");
-    if (args.failed()) return arguments_error(args);
-    return path_from_text(path).is_absolute();
-}
+bool path_is_absolute(std::string_view path) { return path_from_text(path).is_absolute(); }
 
 CommandResult join(const Invocation& invocation, Runtime&) {
     Arguments args(invocation.args);
     const std::vector<std::string> paths = args.texts("paths");
     if (args.failed()) return arguments_error(args);
     return path_join(paths);
-}
-
-CommandResult normalize(const Invocation& invocation, Runtime&) {
-    Arguments args(invocation.args);
-    const std::string path = args.text("path");
-    if (args.failed()) return arguments_error(args);
-    return path_normalize(path);
 }
 
 CommandResult resolve(const Invocation& invocation, Runtime&) {
@@ -143,16 +126,17 @@ std::expected<std::filesystem::path, std::string> resolve_base_directory(const n
 }
 
 CommandGroup path_commands() {
+    constexpr auto main = Command::Thread::main;
     return {"path",
             {
-                {"basename", {Command::Thread::main, basename}},
-                {"dirname", {Command::Thread::main, dirname}},
-                {"extname", {Command::Thread::main, extname}},
-                {"is_absolute", {Command::Thread::main, is_absolute}},
-                {"join", {Command::Thread::main, join}},
-                {"normalize", {Command::Thread::main, normalize}},
-                {"resolve", {Command::Thread::main, resolve}},
-                {"resolve_directory", {Command::Thread::main, resolve_directory}},
+                {"basename", {main, basename}},
+                {"dirname", {main, of_path<path_dirname>}},
+                {"extname", {main, of_path<path_extname>}},
+                {"is_absolute", {main, of_path<path_is_absolute>}},
+                {"join", {main, join}},
+                {"normalize", {main, of_path<path_normalize>}},
+                {"resolve", {main, resolve}},
+                {"resolve_directory", {main, resolve_directory}},
             }};
 }
 

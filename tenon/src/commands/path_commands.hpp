@@ -11,8 +11,7 @@
 
 namespace tenon {
 
-// "basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve",
-// "resolve_directory".
+// Lexical work on path texts, and the application's base directories on this system.
 CommandGroup path_commands();
 
 // The folder that "resolve_directory" names `directory` by (camelCase name, or its number),

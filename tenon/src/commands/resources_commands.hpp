@@ -4,7 +4,7 @@
 
 namespace tenon {
 
-// "close": releases one object of the resource table.
+// Lets the page release the objects of the resource table that it holds.
 CommandGroup resources_commands();
 
 }  // namespace tenon

@@ -19,22 +19,16 @@ CommandResult get_all_webviews(const Invocation&, Runtime& runtime) {
     return webviews;
 }
 
-template <class Answer>
-CommandResult with_bounds(const Invocation& invocation, Runtime& runtime, Answer answer) {
+// A command that answers one field of the bounds of the web view the call names, spelled for
+// the page by `Spelled`.
+template <auto Field, auto Spelled>
+CommandResult bounds_field(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     const std::string label = webview_label(args, invocation, runtime);
     if (args.failed()) return arguments_error(args);
     auto bounds = runtime.backend().webview_bounds(label);
     if (!bounds) return std::unexpected("the window system does not report web view \"" + label + "\"");
-    return answer(*bounds);
-}
-
-CommandResult webview_position(const Invocation& invocation, Runtime& runtime) {
-    return with_bounds(invocation, runtime, [](const WebviewBounds& bounds) { return position_json(bounds.position); });
-}
-
-CommandResult webview_size(const Invocation& invocation, Runtime& runtime) {
-    return with_bounds(invocation, runtime, [](const WebviewBounds& bounds) { return size_json(bounds.size); });
+    return Spelled((*bounds).*Field);
 }
 
 CommandResult internal_toggle_devtools(const Invocation& invocation, Runtime& runtime) {
@@ -52,8 +46,8 @@ CommandGroup webview_commands() {
     return {"webview",
             {
                 {"get_all_webviews", {main, get_all_webviews}},
-                {"webview_position", {main, webview_position}},
-                {"webview_size", {main, webview_size}},
+                {"webview_position", {main, bounds_field<&WebviewBounds::position, position_json>}},
+                {"webview_size", {main, bounds_field<&WebviewBounds::size, size_json>}},
                 {"internal_toggle_devtools", {main, internal_toggle_devtools}},
             }};
 }

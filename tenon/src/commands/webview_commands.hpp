@@ -4,7 +4,7 @@
 
 namespace tenon {
 
-// "get_all_webviews", "webview_position", "webview_size", "internal_toggle_devtools".
+// The web views there are, where each sits inside its window, and the web inspector.
 CommandGroup webview_commands();
 
 }  // namespace tenon

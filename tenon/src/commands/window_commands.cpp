@@ -9,15 +9,27 @@ namespace {
 
 using nlohmann::json;
 
-// Runs `answer` over the state of the window the call names.
-template <class Answer>
-CommandResult with_state(const Invocation& invocation, Runtime& runtime, Answer answer) {
+struct CalledWindow {
+    std::string label;
+    WindowState state;
+};
+
+// The window the call names, as the window system reports it now.
+std::expected<CalledWindow, std::string> called_window(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
-    const std::string label = window_label(args, invocation, runtime);
+    std::string label = window_label(args, invocation, runtime);
     if (args.failed()) return arguments_error(args);
     auto state = runtime.backend().window_state(label);
     if (!state) return std::unexpected("the window system does not report window \"" + label + "\"");
-    return answer(*state);
+    return CalledWindow{std::move(label), std::move(*state)};
+}
+
+// Runs `answer` over the state of the window the call names.
+template <class Answer>
+CommandResult with_state(const Invocation& invocation, Runtime& runtime, Answer answer) {
+    auto window = called_window(invocation, runtime);
+    if (!window) return std::unexpected(std::move(window.error()));
+    return answer(window->state);
 }
 
 json optional_monitor(const std::optional<MonitorInfo>& monitor) {
@@ -65,13 +77,10 @@ CommandResult cursor_position(const Invocation&, Runtime& runtime) {
 }
 
 CommandResult internal_toggle_maximize(const Invocation& invocation, Runtime& runtime) {
-    Arguments args(invocation.args);
-    const std::string label = window_label(args, invocation, runtime);
-    if (args.failed()) return arguments_error(args);
-    auto state = runtime.backend().window_state(label);
-    if (!state) return std::unexpected("the window system does not report window \"" + label + "\"");
+    auto window = called_window(invocation, runtime);
+    if (!window) return std::unexpected(std::move(window.error()));
     // A window the user may not resize keeps its size, as its maximise button would.
-    if (state->resizable && state->maximizable) runtime.backend().toggle_maximize(label);
+    if (window->state.resizable && window->state.maximizable) runtime.backend().toggle_maximize(window->label);
     return nullptr;
 }
 

@@ -7,8 +7,8 @@
 
 namespace tenon {
 
-// The window state and monitor queries and "internal_toggle_maximize"; every answer is what
-// the window system reports at the moment of asking.
+// Queries of a window's state and of the monitors, and the title bar's maximise toggle; every
+// answer is what the window system reports at the moment of asking.
 CommandGroup window_commands();
 
 // How answers spell sizes, positions and monitors.

@@ -5,6 +5,7 @@
 #include "backend/gtk/boundary.hpp"
 #include "core/event_hub.hpp"
 #include "core/runtime.hpp"
+#include "core/window_event_names.hpp"
 
 namespace tenon::gtk {
 namespace {
@@ -41,23 +42,23 @@ gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer data
         const PhysicalPosition position{std::int64_t{x} * scale, std::int64_t{y} * scale};
         if (size != events.size) {
             events.size = size;
-            emit(events, "tenon://resize", size_payload(size));
+            emit(events, window_event::resized, size_payload(size));
         }
         if (position != events.position) {
             events.position = position;
-            emit(events, "tenon://move", {{"x", position.x}, {"y", position.y}});
+            emit(events, window_event::moved, {{"x", position.x}, {"y", position.y}});
         }
     });
     return FALSE;
 }
 
 gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
-    at_boundary([&] { emit(*static_cast<WindowEvents*>(data), "tenon://focus", nullptr); });
+    at_boundary([&] { emit(*static_cast<WindowEvents*>(data), window_event::focused, nullptr); });
     return FALSE;
 }
 
 gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
-    at_boundary([&] { emit(*static_cast<WindowEvents*>(data), "tenon://blur", nullptr); });
+    at_boundary([&] { emit(*static_cast<WindowEvents*>(data), window_event::blurred, nullptr); });
     return FALSE;
 }
 
@@ -70,7 +71,7 @@ void on_scale_factor(GObject* object, GParamSpec*, gpointer data) {
         int width = 0;
         int height = 0;
         gtk_window_get_size(GTK_WINDOW(object), &width, &height);
-        emit(events, "tenon://scale-change",
+        emit(events, window_event::scale_changed,
              {{"scaleFactor", scale}, {"size", size_payload({std::int64_t{width} * scale, std::int64_t{height} * scale})}});
     });
 }
@@ -79,18 +80,18 @@ void on_theme(GObject*, GParamSpec*, gpointer window) {
     auto& events = *static_cast<WindowEvents*>(g_object_get_data(G_OBJECT(window), events_key));
     at_boundary([&] {
         if (auto state = events.backend->window_state(events.label)) {
-            emit(events, "tenon://theme-changed", state->theme == Theme::dark ? "dark" : "light");
+            emit(events, window_event::theme_changed, state->theme == Theme::dark ? "dark" : "light");
         }
     });
 }
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
-    at_boundary([&] { emit(*static_cast<WindowEvents*>(data), "tenon://close-requested", nullptr); });
+    at_boundary([&] { emit(*static_cast<WindowEvents*>(data), window_event::close_requested, nullptr); });
     return FALSE;  // the window closes all the same
 }
 
 void on_destroy(GtkWidget*, gpointer data) {
-    at_boundary([&] { emit(*static_cast<WindowEvents*>(data), "tenon://destroyed", nullptr); });
+    at_boundary([&] { emit(*static_cast<WindowEvents*>(data), window_event::destroyed, nullptr); });
 }
 
 void free_events(gpointer data) { delete static_cast<WindowEvents*>(data); }
