@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/bridge_script.hpp"
+
 namespace tenon {
 namespace {
 
@@ -35,6 +37,11 @@ std::expected<void, std::string> check_event_name(std::string_view name) {
 std::expected<EventId, std::string> EventHub::listen(std::string event, EventTarget target, std::string webview,
                                                      std::uint64_t callback) {
     if (auto valid = check_event_name(event); !valid) return std::unexpected(valid.error());
+    if (listener_count(webview) >= max_listeners_per_webview) {
+        return std::unexpected("too many event listeners: this page holds " +
+                               std::to_string(max_listeners_per_webview) +
+                               ", the most a page may; unlisten some first");
+    }
     const EventId id = next_id_++;
     listeners_.push_back({std::move(event), std::move(target), std::move(webview), callback, id});
     return id;
@@ -48,16 +55,30 @@ void EventHub::forget_webview(std::string_view webview) {
     std::erase_if(listeners_, [&](const Listener& held) { return held.webview == webview; });
 }
 
+std::size_t EventHub::listener_count(std::string_view webview) const {
+    return static_cast<std::size_t>(
+        std::ranges::count_if(listeners_, [&](const Listener& held) { return held.webview == webview; }));
+}
+
 template <class Wanted>
 std::vector<EventDelivery> EventHub::deliver(std::string_view event, const nlohmann::json& payload,
                                              Wanted wanted) const {
-    std::vector<EventDelivery> deliveries;
+    struct Reached {
+        std::string_view webview;
+        std::vector<HandlerCall> handlers;
+    };
+    std::vector<Reached> reached;
     for (const Listener& listener : listeners_) {
         if (listener.event != event || !wanted(listener)) continue;
-        const nlohmann::json message = {{"event", listener.event}, {"id", listener.id}, {"payload", payload}};
-        deliveries.push_back({listener.webview, std::string(event_delivery_function) + "(" +
-                                                    std::to_string(listener.callback) + ", " +
-                                                    script_json(message) + ");"});
+        auto found = std::ranges::find(reached, std::string_view(listener.webview), &Reached::webview);
+        if (found == reached.end()) found = reached.insert(reached.end(), Reached{listener.webview, {}});
+        found->handlers.push_back({listener.callback, listener.id});
+    }
+    std::vector<EventDelivery> deliveries;
+    if (reached.empty()) return deliveries;
+    const std::string payload_json = script_json(payload);
+    for (const Reached& view : reached) {
+        deliveries.push_back({std::string(view.webview), event_delivery_script(event, view.handlers, payload_json)});
     }
     return deliveries;
 }
