@@ -59,8 +59,8 @@ std::expected<Target, std::string> node_argument(Arguments& args, Runtime& runti
     auto node = runtime.resources().get<MenuNode>(rid);
     if (!node) return std::unexpected(node.error());
     if ((takes.kinds & kinds_mask({(*node)->kind})) == 0) {
-        return std::unexpected("resource " + std::to_string(rid) + " is a " +
-                               std::string(menu_kind_name((*node)->kind)) + ", " + std::string(takes.refusal));
+        return std::unexpected("resource " + std::to_string(rid) + " is " + menu_kind_phrase((*node)->kind) + ", " +
+                               std::string(takes.refusal));
     }
     return Target{rid, *node};
 }

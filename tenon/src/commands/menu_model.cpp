@@ -46,8 +46,8 @@ std::expected<MenuNode*, std::string> container_of(ResourceTable& table, Resourc
     auto node = table.get<MenuNode>(id);
     if (!node) return std::unexpected(node.error());
     if (!(*node)->holds_items()) {
-        return std::unexpected("resource " + std::to_string(id) + " is a " +
-                               std::string(menu_kind_name((*node)->kind)) + ", not a menu or submenu");
+        return std::unexpected("resource " + std::to_string(id) + " is " + menu_kind_phrase((*node)->kind) +
+                               ", not a menu or submenu");
     }
     return *node;
 }
@@ -116,6 +116,18 @@ std::optional<MenuKind> menu_kind_from_name(std::string_view name) {
     auto found = std::ranges::find(kind_names, name, &KindName::name);
     if (found == std::end(kind_names)) return std::nullopt;
     return found->kind;
+}
+
+std::string menu_kind_phrase(MenuKind kind) {
+    switch (kind) {
+        case MenuKind::menu: return "a menu";
+        case MenuKind::submenu: return "a submenu";
+        case MenuKind::item: return "an item";
+        case MenuKind::check: return "a check item";
+        case MenuKind::icon: return "an icon item";
+        case MenuKind::predefined: return "a predefined item";
+    }
+    return "a menu item";
 }
 
 const PredefinedItem* find_predefined_item(std::string_view name) {

@@ -21,6 +21,8 @@ enum class MenuKind { menu, submenu, item, check, icon, predefined };
 // The names the page uses: "menu", "submenu", "item", "check", "icon", "predefined".
 std::string_view menu_kind_name(MenuKind kind);
 std::optional<MenuKind> menu_kind_from_name(std::string_view name);
+// How error texts call a node of the kind: "an item", "a check item".
+std::string menu_kind_phrase(MenuKind kind);
 
 // Menus and items one page (web view) may hold: thousands more than a studio page makes, and
 // still a table that any walk over it finishes at once.
