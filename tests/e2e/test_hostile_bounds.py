@@ -72,9 +72,12 @@ const sizes = {
 let listened = 0;
 let listenRefused = null;
 const handler = hear('flood');
-for (let i = 0; i < 1010 && listenRefused === null; i += 1) {
-  const answer = await call('plugin:event|listen', {event: 'flood', handler});
-  if (answer.ok !== undefined) listened += 1; else listenRefused = answer;
+while (listenRefused === null && listened < 10100) {
+  const batch = await Promise.all(Array.from({length: 1000},
+      () => call('plugin:event|listen', {event: 'flood', handler})));
+  for (const answer of batch) {
+    if (answer.ok !== undefined) listened += 1; else if (listenRefused === null) listenRefused = answer;
+  }
 }
 sizes.emit = await call('plugin:event|emit', {event: 'flood', payload: 'x'.repeat(100000)});
 await until(() => (heard['flood'] || []).length >= listened);
@@ -127,12 +130,12 @@ class HostileBounds(unittest.TestCase):
                          "every place it stands)" % sizes["bar"])
             self.assertEqual(sizes["shown"], {"error": too_large})
             self.assertEqual(sizes["popup"], {"error": too_large})
-            self.assertEqual(sizes["listened"], 1000)
-            self.assertEqual(sizes["listenRefused"], {"error": "too many event listeners: this page holds 1000, the "
+            self.assertEqual(sizes["listened"], 10000)
+            self.assertEqual(sizes["listenRefused"], {"error": "too many event listeners: this page holds 10000, the "
                                                                "most a page may; unlisten some first"})
             # Every listener hears the event, from one delivery.
             self.assertEqual(sizes["emit"], {"ok": None})
-            self.assertEqual(sizes["heard"], 1000)
+            self.assertEqual(sizes["heard"], 10000)
             self.assertIn("ok", sizes["after"])
             self.assertIsNone(shell.process.poll())
 

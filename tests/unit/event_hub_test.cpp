@@ -69,12 +69,18 @@ TEST_F(EventHubTest, AWebviewHoldsABoundedNumberOfListeners) {
     for (std::size_t i = 0; i < max_listeners_per_webview; ++i) listen("ping", EventTarget::any(), "main", i);
     auto refused = hub.listen("ping", EventTarget::any(), "main", 0);
     ASSERT_FALSE(refused.has_value());
-    EXPECT_EQ(refused.error(), "too many event listeners: this page holds 1000, the most a page may; unlisten some first");
+    EXPECT_EQ(refused.error(), "too many event listeners: this page holds 10000, the most a page may; unlisten some first");
     // Other pages keep their own room, and room comes back when a listener goes.
     EXPECT_TRUE(hub.listen("ping", EventTarget::any(), "other", 0).has_value());
     hub.unlisten("ping", 1);
     EXPECT_TRUE(hub.listen("pong", EventTarget::any(), "main", 0).has_value());
+    EXPECT_FALSE(hub.listen("pong", EventTarget::any(), "main", 0).has_value());
+    // A page that goes takes its count with it.
+    hub.forget_webview("main");
+    EXPECT_EQ(hub.listener_count("main"), 0u);
+    EXPECT_TRUE(hub.listen("ping", EventTarget::any(), "main", 0).has_value());
     // However many listen, an emit makes one script per web view.
+    for (int i = 0; i < 100; ++i) listen("ping", EventTarget::any(), "other", i);
     EXPECT_EQ(hub.emit("ping", 0).size(), 2u);
 }
 

@@ -43,21 +43,32 @@ std::expected<EventId, std::string> EventHub::listen(std::string event, EventTar
                                ", the most a page may; unlisten some first");
     }
     const EventId id = next_id_++;
+    ++per_webview_[webview];
     listeners_.push_back({std::move(event), std::move(target), std::move(webview), callback, id});
     return id;
 }
 
 void EventHub::unlisten(std::string_view event, EventId id) {
-    std::erase_if(listeners_, [&](const Listener& held) { return held.id == id && held.event == event; });
+    std::erase_if(listeners_, [&](const Listener& held) {
+        if (held.id != id || held.event != event) return false;
+        forget(held);
+        return true;
+    });
 }
 
 void EventHub::forget_webview(std::string_view webview) {
     std::erase_if(listeners_, [&](const Listener& held) { return held.webview == webview; });
+    if (auto count = per_webview_.find(webview); count != per_webview_.end()) per_webview_.erase(count);
+}
+
+void EventHub::forget(const Listener& listener) {
+    auto count = per_webview_.find(listener.webview);
+    if (count != per_webview_.end() && --count->second == 0) per_webview_.erase(count);
 }
 
 std::size_t EventHub::listener_count(std::string_view webview) const {
-    return static_cast<std::size_t>(
-        std::ranges::count_if(listeners_, [&](const Listener& held) { return held.webview == webview; }));
+    auto count = per_webview_.find(webview);
+    return count == per_webview_.end() ? 0 : count->second;
 }
 
 template <class Wanted>

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,8 +34,8 @@ struct EventDelivery {
 };
 
 // Listeners one web view may hold: far more than any page registers, few enough that one
-// delivery script stays small.
-inline constexpr std::size_t max_listeners_per_webview = 1000;
+// delivery script stays a few hundred kilobytes.
+inline constexpr std::size_t max_listeners_per_webview = 10000;
 
 // Names keep to letters, digits, "-", "/", ":" and "_" so that they read the same in every page
 // and can never break out of the delivery script.
@@ -74,8 +75,11 @@ private:
     std::vector<EventDelivery> deliver(std::string_view event, const nlohmann::json& payload,
                                        Wanted wanted) const;
 
+    void forget(const Listener& listener);
+
     EventId next_id_ = 1;
     std::vector<Listener> listeners_;  // in the order they were registered
+    std::map<std::string, std::size_t, std::less<>> per_webview_;
 };
 
 }  // namespace tenon
