@@ -10,16 +10,16 @@ import harness
 SCRIPT = r"""
 const M = (command, args) => call('plugin:menu|' + command, args);
 const rid = (answer) => answer.ok.rid;
-await call('plugin:event|listen', {event: 'tenon://menu', handler: hear('menu')});
+await call('plugin:event|listen', {event: 'menu:activated', handler: hear('menu')});
 
-const hello = await M('new', {kind: 'MenuItem', options: {id: 'hello', text: 'Hello', accelerator: 'Ctrl+Shift+K'}});
-const wrap = await M('new', {kind: 'Check', options: {id: 'wrap', text: 'Wrap', checked: false}});
+const hello = await M('new', {kind: 'item', options: {id: 'hello', text: 'Hello', accelerator: 'Ctrl+Shift+K'}});
+const wrap = await M('new', {kind: 'check', options: {id: 'wrap', text: 'Wrap', checked: false}});
 const image = await call('plugin:image|new', {rgba: Array(16 * 16 * 4).fill(200), width: 16, height: 16});
-const picture = await M('new', {kind: 'Icon', options: {id: 'picture', text: 'Picture', icon: image.ok}});
-const separator = await M('new', {kind: 'Predefined', options: {item: 'separator'}});
-const copy = await M('new', {kind: 'Predefined', options: {item: 'copy'}});
-const file = await M('new', {kind: 'Submenu', options: {id: 'file', text: 'File', items: [rid(hello)]}});
-const menu = await M('new', {kind: 'Menu', options: {id: 'bar'}});
+const picture = await M('new', {kind: 'icon', options: {id: 'picture', text: 'Picture', icon: image.ok}});
+const separator = await M('new', {kind: 'predefined', options: {item: 'separator'}});
+const copy = await M('new', {kind: 'predefined', options: {item: 'copy'}});
+const file = await M('new', {kind: 'submenu', options: {id: 'file', text: 'File', items: [rid(hello)]}});
+const menu = await M('new', {kind: 'menu', options: {id: 'bar'}});
 const built = {
   append: [await M('append', {rid: rid(menu), items: rid(file)}), await M('append', {rid: rid(file), items: [rid(copy)]})],
   prepend: await M('prepend', {rid: rid(file), items: [rid(wrap)]}),
@@ -39,8 +39,8 @@ await step('pressed');
 await until(() => (heard['menu'] || []).length >= 1);
 await report('pressed', heard['menu'] || []);
 
-const popped = await M('new', {kind: 'MenuItem', options: {id: 'popped', text: 'Popped'}});
-const popupMenu = await M('new', {kind: 'Menu', options: {items: [rid(popped)]}});
+const popped = await M('new', {kind: 'item', options: {id: 'popped', text: 'Popped'}});
+const popupMenu = await M('new', {kind: 'menu', options: {items: [rid(popped)]}});
 await report('popup', await M('popup', {rid: rid(popupMenu), at: {x: 100, y: 150}}));
 await step('popup-keys');
 await until(() => heard['menu'].length >= 2);
@@ -72,7 +72,7 @@ await report('state', state);
 
 await report('bad', {
   kind: await M('new', {kind: 'Tray'}),
-  text: await M('new', {kind: 'MenuItem', options: {}}),
+  text: await M('new', {kind: 'item', options: {}}),
   accelerator: await M('set_accelerator', {rid: item, accelerator: 'Ctrl+Nothing'}),
   cycle: await M('append', {rid: rid(file), items: rid(file)}),
   menuAsItem: await M('append', {rid: rid(file), items: rid(menu)}),
@@ -95,8 +95,8 @@ class MenuCommands(unittest.TestCase):
             self.assertEqual(built["prepend"], {"ok": None})
             self.assertEqual(built["insert"], {"ok": None})
             self.assertEqual([(i["id"], i["kind"]) for i in built["items"]["ok"]],
-                             [("wrap", "Check"), ("hello", "MenuItem"), ("picture", "Icon"),
-                              (built["items"]["ok"][3]["id"], "Predefined"), (built["items"]["ok"][4]["id"], "Predefined")])
+                             [("wrap", "check"), ("hello", "item"), ("picture", "icon"),
+                              (built["items"]["ok"][3]["id"], "predefined"), (built["items"]["ok"][4]["id"], "predefined")])
             self.assertEqual(built["get"]["ok"]["id"], "hello")
             self.assertEqual(built["set"], {"ok": None})
             # The menu bar sits above the web view, inside the same client area.
@@ -110,7 +110,7 @@ class MenuCommands(unittest.TestCase):
             command_page.xdotool(display, "key", "--clearmodifiers", "ctrl+shift+k")
             command_page.server_step(server, "pressed")
             pressed = server.wait_for_report("pressed")
-            self.assertEqual([(m["event"], m["payload"]) for m in pressed], [("tenon://menu", {"id": "hello"})])
+            self.assertEqual([(m["event"], m["payload"]) for m in pressed], [("menu:activated", {"id": "hello"})])
 
             self.assertEqual(server.wait_for_report("popup"), {"ok": None})
             time.sleep(0.5)
@@ -126,22 +126,22 @@ class MenuCommands(unittest.TestCase):
             for answer in ["setText", "setEnabled", "setAccelerator", "setChecked", "setIcon", "remove",
                            "windowsMenu", "helpMenu"]:
                 self.assertEqual(state[answer], {"ok": None}, answer)
-            self.assertEqual((state["removeAt"]["ok"]["id"], state["removeAt"]["ok"]["kind"]), ("wrap", "Check"))
+            self.assertEqual((state["removeAt"]["ok"]["id"], state["removeAt"]["ok"]["kind"]), ("wrap", "check"))
             self.assertEqual([i["id"] for i in state["itemsAfter"]["ok"]][:2], ["hello", "picture"])
             self.assertEqual(len(state["itemsAfter"]["ok"]), 3)
-            self.assertEqual([i["kind"] for i in state["defaultItems"]["ok"]], ["Submenu"] * 5)
+            self.assertEqual([i["kind"] for i in state["defaultItems"]["ok"]], ["submenu"] * 5)
             # The window showed the page's menu before; the application menu takes its place.
             self.assertEqual(state["appMenu"], {"ok": {"rid": built["menu"]["ok"]["rid"], "id": "bar"}})
 
             bad = server.wait_for_report("bad")
-            self.assertTrue(bad["kind"]["error"].startswith('argument "kind" must be "Menu"'))
+            self.assertTrue(bad["kind"]["error"].startswith('argument "kind" must be "menu"'))
             self.assertEqual(bad["text"], {"error": 'missing argument "text"'})
             self.assertEqual(bad["accelerator"],
                              {"error": 'argument "accelerator": unknown key "Nothing" in accelerator "Ctrl+Nothing"'})
             self.assertTrue(bad["cycle"]["error"].endswith("the submenu would hold itself"), bad)
-            self.assertTrue(bad["menuAsItem"]["error"].endswith("is a Menu, which cannot be an item; use a Submenu"))
+            self.assertTrue(bad["menuAsItem"]["error"].endswith("is a menu, which cannot be an item; use a submenu"))
             self.assertEqual(bad["position"], {"error": 'argument "position" must be from 0 to 3, not 99'})
-            self.assertTrue(bad["checked"]["error"].endswith("is a MenuItem, not a Check item"))
+            self.assertTrue(bad["checked"]["error"].endswith("is an item, not a check item"))
             self.assertEqual(bad["closed"], {"error": "no resource with id 999999 (unknown or already closed)"})
             self.assertEqual(bad["window"], {"error": 'argument "label" names no open window: "elsewhere"'})
             self.assertEqual(bad["afterwards"], {"ok": "Hello again"})

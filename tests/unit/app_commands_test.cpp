@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "command_fixture.hpp"
+#include "core/bridge_script.hpp"
 #include "core/event_hub.hpp"
 
 namespace tenon {
@@ -43,8 +44,9 @@ TEST_F(AppCommands, ApplicationListenersHearBroadcastsAndTheAppTarget) {
     answer("event", "emit_to", {{"event", "app:opened"}, {"target", {{"kind", "App"}}}, {"payload", 2}});
     answer("event", "emit", {{"event", "app:opened"}, {"payload", 3}});
     ASSERT_EQ(backend.scripts.size(), 2u);
-    EXPECT_EQ(tenon::testing::delivered_payload(backend.scripts[0].second), "2");
-    EXPECT_EQ(tenon::testing::delivered_payload(backend.scripts[1].second), "3");
+    const std::vector<HandlerCall> handler{{9, id.get<EventId>()}};
+    EXPECT_EQ(backend.scripts[0].second, event_delivery_script("app:opened", handler, "2"));
+    EXPECT_EQ(backend.scripts[1].second, event_delivery_script("app:opened", handler, "3"));
 
     answer("app", "remove_listener", {{"event", "app:opened"}, {"eventId", id}});
     answer("event", "emit", {{"event", "app:opened"}});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -14,20 +15,6 @@
 
 namespace tenon::testing {
 
-// The payload's JSON text of an event delivery script (see event_delivery_script).
-inline std::string delivered_payload(std::string_view script) {
-    constexpr std::string_view opening = "detail: \"";
-    auto at = script.find(opening);
-    if (at == std::string_view::npos) return {};
-    std::string detail;
-    for (std::size_t i = at + opening.size(); i < script.size() && script[i] != '"'; ++i) {
-        if (script[i] == '\\') ++i;
-        detail += script[i];
-    }
-    auto first = detail.find(' ');
-    auto second = detail.find(' ', first + 1);
-    return second == std::string::npos ? std::string() : detail.substr(second + 1);
-}
 
 // A backend whose window system is a record the test fills in; everything runs on the
 // calling thread, which counts as the main one.
@@ -50,18 +37,73 @@ public:
     void toggle_maximize(std::string_view label) override {
         windows[std::string(label)].maximized = !windows[std::string(label)].maximized;
     }
-    std::expected<IconImage, std::string> decode_image(std::span<const std::uint8_t> bytes) const override {
-        if (bytes.size() < 16) return std::unexpected(std::string("truncated"));
+    // A 1 x 1 picture, or the failure the test chose.
+    std::expected<IconImage, DecodeError> decode_image(std::span<const std::uint8_t> bytes,
+                                                       const DecodeLimits& limits) const override {
+        decode_limits = limits.max_pixels;
+        if (decode_failure) return std::unexpected(*decode_failure);
+        if (bytes.size() < 16) return std::unexpected(DecodeError{DecodeError::Kind::damaged, "truncated"});
         return IconImage{std::vector<std::uint8_t>{1, 2, 3, 4}, 1, 1};
     }
     void set_window_menu(std::string_view label, std::optional<MenuView> menu, MenuActivated on_activate) override {
         window_menus[std::string(label)] = std::move(menu);
         activate = std::move(on_activate);
+        ++whole_menus_shown;
+    }
+    // The changes apply to the shown menus as a native menu would take them, so a test can
+    // compare the result with a fresh view of the model.
+    void update_menu_entry(const MenuEntryView& entry) override {
+        ++entry_changes;
+        each_entry([&](MenuEntryView& shown) {
+            if (shown.resource != entry.resource) return;
+            std::vector<MenuEntryView> items = std::move(shown.items);
+            shown = entry;
+            shown.items = std::move(items);
+        });
+    }
+    void insert_menu_entries(std::uint32_t container, std::size_t position,
+                             std::span<const MenuEntryView> entries) override {
+        ++entry_changes;
+        each_list(container, [&](std::vector<MenuEntryView>& items) {
+            items.insert(items.begin() + static_cast<std::ptrdiff_t>(std::min(position, items.size())),
+                         entries.begin(), entries.end());
+        });
+    }
+    void remove_menu_entry(std::uint32_t container, std::size_t position) override {
+        ++entry_changes;
+        each_list(container, [&](std::vector<MenuEntryView>& items) {
+            if (position < items.size()) items.erase(items.begin() + static_cast<std::ptrdiff_t>(position));
+        });
     }
     void popup_menu(std::string_view label, MenuView menu, std::optional<PhysicalPosition> at,
                     MenuActivated on_activate) override {
         popups.push_back({std::string(label), std::move(menu), at});
         activate = std::move(on_activate);
+    }
+
+    template <class Visit>
+    static void visit_entries(std::vector<MenuEntryView>& items, Visit& visit) {
+        for (MenuEntryView& entry : items) {
+            visit(entry);
+            visit_entries(entry.items, visit);
+        }
+    }
+    template <class Visit>
+    void each_entry(Visit visit) {
+        for (auto& [label, menu] : window_menus) {
+            if (menu) visit_entries(menu->items, visit);
+        }
+    }
+    template <class Change>
+    void each_list(std::uint32_t container, Change change) {
+        for (auto& [label, menu] : window_menus) {
+            if (!menu) continue;
+            if (menu->resource == container) change(menu->items);
+            auto inside = [&](MenuEntryView& entry) {
+                if (entry.resource == container && entry.kind == MenuEntryView::Kind::submenu) change(entry.items);
+            };
+            visit_entries(menu->items, inside);
+        }
     }
 
     struct Popup {
@@ -74,6 +116,10 @@ public:
     std::map<std::string, std::optional<MenuView>> window_menus;
     std::vector<Popup> popups;
     MenuActivated activate;
+    int whole_menus_shown = 0;
+    int entry_changes = 0;
+    std::optional<DecodeError> decode_failure;
+    mutable std::uint64_t decode_limits = 0;
 };
 
 // The application's real context and groups over the recording backend, with the window

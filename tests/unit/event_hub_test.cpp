@@ -9,13 +9,12 @@
 namespace tenon {
 namespace {
 
-std::string delivery(std::string_view event, std::uint64_t callback, EventId id, std::string_view payload) {
-    const HandlerCall handler{callback, id};
-    return event_delivery_script(event, {&handler, 1}, payload);
+std::string delivery(std::string_view event, std::vector<HandlerCall> handlers, std::string_view payload) {
+    return event_delivery_script(event, handlers, payload);
 }
 
 TEST(EventNames, KeepToTheAllowedCharacters) {
-    for (std::string_view good : {"window:resized", "a", "Z-9_x/y:z", "menu:File/Open"}) {
+    for (std::string_view good : {"tenon://resize", "a", "Z-9_x/y:z", "menu:File/Open"}) {
         EXPECT_TRUE(check_event_name(good).has_value()) << good;
     }
     for (std::string_view bad : {"", "two words", "a.b", "quote\"", "x);alert(1)//", "é", "tab\t"}) {
@@ -45,18 +44,44 @@ TEST_F(EventHubTest, DeliveryCallsTheBridgeWithEventIdAndPayload) {
     const auto deliveries = hub.emit("ping", {{"n", 1}});
     ASSERT_EQ(deliveries.size(), 1u);
     EXPECT_EQ(deliveries[0].webview, "main");
-    EXPECT_EQ(deliveries[0].script,
-              delivery("ping", 41, id, "{\"n\":1}"));
+    EXPECT_EQ(deliveries[0].script, delivery("ping", {{41, id}}, "{\"n\":1}"));
 }
 
-TEST_F(EventHubTest, PayloadTextCannotBreakOutOfTheScript) {
+TEST_F(EventHubTest, EachWebviewGetsOneScriptForAllItsListeners) {
+    const EventId a1 = listen("ping", EventTarget::any(), "a", 1);
+    const EventId b1 = listen("ping", EventTarget::any(), "b", 2);
+    const EventId a2 = listen("ping", EventTarget::any(), "a", 3);
+    listen("pong", EventTarget::any(), "a", 4);
+    const auto deliveries = hub.emit("ping", "big");
+    ASSERT_EQ(deliveries.size(), 2u);
+    EXPECT_EQ(deliveries[0], (EventDelivery{"a", delivery("ping", {{1, a1}, {3, a2}}, "\"big\"")}));
+    EXPECT_EQ(deliveries[1], (EventDelivery{"b", delivery("ping", {{2, b1}}, "\"big\"")}));
+}
+
+TEST_F(EventHubTest, PayloadTextIsAsciiJsonWhateverItHolds) {
     listen("ping", EventTarget::any(), "main", 1);
     const auto deliveries = hub.emit("ping", "\u2028</script>\");x(\xff");
     ASSERT_EQ(deliveries.size(), 1u);
-    // The payload's JSON text, inside the script's one string literal.
-    EXPECT_NE(deliveries[0].script.find(R"( \"\\u2028</script>\\\");x(\\ufffd\"" }));)"), std::string::npos)
-        << deliveries[0].script;
-    EXPECT_EQ(deliveries[0].script.find("\xE2\x80\xA8"), std::string::npos);
+    EXPECT_EQ(deliveries[0].script, delivery("ping", {{1, 1}}, R"("\u2028</script>\");x(\ufffd")"));
+}
+
+TEST_F(EventHubTest, AWebviewHoldsABoundedNumberOfListeners) {
+    for (std::size_t i = 0; i < max_listeners_per_webview; ++i) listen("ping", EventTarget::any(), "main", i);
+    auto refused = hub.listen("ping", EventTarget::any(), "main", 0);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error(), "too many event listeners: this page holds 10000, the most a page may; unlisten some first");
+    // Other pages keep their own room, and room comes back when a listener goes.
+    EXPECT_TRUE(hub.listen("ping", EventTarget::any(), "other", 0).has_value());
+    hub.unlisten("ping", 1);
+    EXPECT_TRUE(hub.listen("pong", EventTarget::any(), "main", 0).has_value());
+    EXPECT_FALSE(hub.listen("pong", EventTarget::any(), "main", 0).has_value());
+    // A page that goes takes its count with it.
+    hub.forget_webview("main");
+    EXPECT_EQ(hub.listener_count("main"), 0u);
+    EXPECT_TRUE(hub.listen("ping", EventTarget::any(), "main", 0).has_value());
+    // However many listen, an emit makes one script per web view.
+    for (int i = 0; i < 100; ++i) listen("ping", EventTarget::any(), "other", i);
+    EXPECT_EQ(hub.emit("ping", 0).size(), 2u);
 }
 
 TEST_F(EventHubTest, EmitReachesEveryListenerOfTheEventOnly) {
@@ -89,11 +114,11 @@ TEST_F(EventHubTest, UnlistenStopsOnlyThatListener) {
     const EventId second = listen("ping", EventTarget::any(), "main", 2);
     EXPECT_NE(first, second);
     hub.unlisten("pong", first);  // the id belongs to another event: nothing happens
-    EXPECT_EQ(hub.emit("ping", 0).size(), 2u);
+    EXPECT_EQ(hub.emit("ping", 0).at(0).script, delivery("ping", {{1, first}, {2, second}}, "0"));
     hub.unlisten("ping", first);
     const auto deliveries = hub.emit("ping", 0);
     ASSERT_EQ(deliveries.size(), 1u);
-    EXPECT_EQ(deliveries[0].script, delivery("ping", 2, second, "0"));
+    EXPECT_EQ(deliveries[0].script, delivery("ping", {{2, second}}, "0"));
     hub.unlisten("ping", first);  // twice is fine
     EXPECT_EQ(hub.listener_count(), 1u);
 }
@@ -131,7 +156,7 @@ TEST_F(EventCommands, ListenHearsEmitAndEmitToUntilUnlisten) {
     ASSERT_EQ(backend.scripts.size(), 2u);
     EXPECT_EQ(backend.scripts[1].first, "main");
     EXPECT_EQ(backend.scripts[1].second,
-              delivery("ping", 5, id.get<EventId>(), "\"two\""));
+              event_delivery_script("ping", std::vector<HandlerCall>{{5, id.get<EventId>()}}, "\"two\""));
     answer("event", "unlisten", {{"event", "ping"}, {"eventId", id}});
     answer("event", "emit", {{"event", "ping"}});
     EXPECT_EQ(backend.scripts.size(), 2u);

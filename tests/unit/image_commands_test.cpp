@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <stop_token>
 
 #include "command_fixture.hpp"
 #include "commands/image.hpp"
+#include "core/resource_table.hpp"
 
 namespace tenon {
 namespace {
@@ -48,6 +52,69 @@ TEST(ImageRecord, OnlyPngIcoAndJpegSignaturesAreDecoded) {
     for (const Case& c : cases) EXPECT_EQ(sniff_image_format(c.bytes), c.want);
 }
 
+// The first bytes of a PNG whose header declares this size; nothing after it.
+std::vector<std::uint8_t> png_header(std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (std::uint32_t side : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(side >> shift));
+    }
+    bytes.insert(bytes.end(), {8, 6, 0, 0, 0});
+    return bytes;
+}
+
+std::vector<std::uint8_t> cut(std::vector<std::uint8_t> bytes, std::size_t length) {
+    bytes.resize(length);
+    return bytes;
+}
+
+TEST(ImageHeader, DeclaredSizeIsReadBeforeDecoding) {
+    // JPEG: SOI, an APP0 segment of 16 bytes, then SOF0 with height 600 and width 800.
+    const std::vector<std::uint8_t> jpeg = {0xff, 0xd8, 0xff, 0xe0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0,
+                                            0xff, 0xc0, 0, 17, 8, 0x02, 0x58, 0x03, 0x20, 3};
+    // ICO: two directory entries, 16 x 16 and 0 x 0 (which stands for 256 x 256).
+    const std::vector<std::uint8_t> ico = {0, 0, 1, 0, 2, 0, 16, 16, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0, 38, 0, 0, 0,
+                                           0, 0, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0, 38, 0, 0, 0};
+    // ICO whose one picture is a PNG: the PNG's own header counts.
+    std::vector<std::uint8_t> ico_png = {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0, 22, 0, 0, 0};
+    const auto inner = png_header(20000, 30);
+    ico_png.insert(ico_png.end(), inner.begin(), inner.end());
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        std::optional<ImageSize> want;
+    };
+    const Case cases[] = {
+        {png_header(20000, 20000), ImageSize{20000, 20000}},
+        {png_header(1, 1), ImageSize{1, 1}},
+        {cut(png_header(5, 5), 20), std::nullopt},
+        {jpeg, ImageSize{800, 600}},
+        {cut(jpeg, 24), std::nullopt},
+        {ico, ImageSize{256, 256}},
+        {ico_png, ImageSize{20000, 30}},
+        {{0, 0, 1, 0, 5, 0}, std::nullopt},  // five entries promised, none there
+        {{'G', 'I', 'F'}, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(declared_image_size(c.bytes), c.want) << c.bytes.size();
+}
+
+TEST(ImageRecord, PixelCountIsCapped) {
+    EXPECT_TRUE(check_image_size(8192, 4096).has_value());
+    EXPECT_EQ(check_image_size(8192, 4097).error(), "image too large: 8192 x 4097 pixels, at most 33554432");
+    EXPECT_EQ(check_image_size(20000, 20000).error(), "image too large: 20000 x 20000 pixels, at most 33554432");
+    EXPECT_FALSE(check_image_size(std::uint64_t{1} << 33, 1).has_value());
+}
+
+TEST(ImageRecord, ThumbnailsFitTheirBoxAndKeepTheColour) {
+    Image wide{std::vector<std::uint8_t>(std::size_t{1000} * 10 * 4, 0), 1000, 10};
+    for (std::size_t i = 0; i < wide.rgba.size(); i += 4) wide.rgba[i] = wide.rgba[i + 3] = 200;
+    const Image small = thumbnail(wide, 32);
+    EXPECT_EQ((std::pair{small.width, small.height}), (std::pair{32u, 1u}));
+    std::vector<std::uint8_t> want;
+    for (int i = 0; i < 32; ++i) want.insert(want.end(), {200, 0, 0, 200});
+    EXPECT_EQ(small.rgba, want);
+    const Image tiny{{1, 2, 3, 4}, 1, 1};
+    EXPECT_EQ(thumbnail(tiny, 32), tiny);
+}
+
 class ImageCommands : public testing::CommandTest {
 protected:
     void TearDown() override {
@@ -69,8 +136,50 @@ TEST_F(ImageCommands, NewGivesItsBytesBackWithItsSize) {
     const json rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     const json rid = answer("image", "new", {{"rgba", rgba}, {"width", 3}, {"height", 2}});
     ASSERT_TRUE(rid.is_number());
-    EXPECT_EQ(answer("image", "rgba", {{"rid", rid}}), rgba);
+    const json pixels = answer("image", "rgba", {{"rid", rid}});
+    ASSERT_TRUE(pixels.is_binary());  // sent as bytes, not as a JSON value per byte
+    EXPECT_EQ(json(std::vector<std::uint8_t>(pixels.get_binary())), rgba);
     EXPECT_EQ(answer("image", "size", {{"rid", rid}}), (json{{"width", 3}, {"height", 2}}));
+}
+
+TEST_F(ImageCommands, HeadersTooLargeAreRefusedBeforeTheDecoder) {
+    EXPECT_EQ(error("image", "from_bytes", {{"bytes", png_header(20000, 20000)}}),
+              "argument \"bytes\": image too large: 20000 x 20000 pixels, at most 33554432");
+    EXPECT_EQ(backend.decode_limits, 0u);  // never asked
+    answer("image", "from_bytes", {{"bytes", png_header(2, 2)}});
+    EXPECT_EQ(backend.decode_limits, max_image_pixels);
+}
+
+TEST_F(ImageCommands, DecoderFailuresSayWhatHappened) {
+    struct Case {
+        DecodeError failure;
+        std::string want;
+    };
+    const Case cases[] = {
+        {{DecodeError::Kind::out_of_memory, "Insufficient memory"}, "not enough memory to decode the image"},
+        {{DecodeError::Kind::too_large, {}, 9000, 9000}, "image too large: 9000 x 9000 pixels, at most 33554432"},
+        {{DecodeError::Kind::stopped, {}}, "stopped: the page went away"},
+        {{DecodeError::Kind::damaged, "bad CRC"}, "a damaged image (bad CRC)"},
+    };
+    for (const Case& c : cases) {
+        backend.decode_failure = c.failure;
+        EXPECT_EQ(error("image", "from_bytes", {{"bytes", png_header(4, 4)}}), "argument \"bytes\": " + c.want);
+        // A failed decode gives its reserved pixels back.
+        EXPECT_EQ(runtime.resources().weight<Image>(), 0u);
+    }
+}
+
+TEST_F(ImageCommands, LiveImagePixelsHaveABudget) {
+    // All but one pixel of the budget are taken already.
+    ASSERT_TRUE(runtime.resources().reserve<Image>(max_live_image_pixels - 1, max_live_image_pixels));
+    const json one = {{"rgba", {1, 2, 3, 4}}, {"width", 1}, {"height", 1}};
+    const json first = answer("image", "new", one);
+    const std::string refused = error("image", "new", one);
+    EXPECT_EQ(refused, "too many image pixels alive: 1 more would pass the limit of 134217728 (134217728 held now); "
+                       "close the images that are no longer needed");
+    EXPECT_EQ(error("image", "from_bytes", {{"bytes", png_header(1, 1)}}), "argument \"bytes\": " + refused);
+    answer("resources", "close", {{"rid", first}});
+    EXPECT_TRUE(answer("image", "new", one).is_number());
 }
 
 TEST_F(ImageCommands, ClosedImagesAreGone) {
@@ -85,7 +194,7 @@ TEST_F(ImageCommands, ClosedImagesAreGone) {
 TEST_F(ImageCommands, DecodingGoesThroughTheBackendForKnownFormatsOnly) {
     const json rid = answer("image", "from_bytes", {{"bytes", png_like()}});
     EXPECT_EQ(answer("image", "size", {{"rid", rid}}), (json{{"width", 1}, {"height", 1}}));
-    EXPECT_EQ(answer("image", "rgba", {{"rid", rid}}), (json{1, 2, 3, 4}));
+    EXPECT_EQ(answer("image", "rgba", {{"rid", rid}}), json::binary({1, 2, 3, 4}));
     EXPECT_EQ(error("image", "from_bytes", {{"bytes", {'G', 'I', 'F', '8', '9', 'a'}}}),
               "argument \"bytes\": not a PNG, ICO or JPEG image");
     EXPECT_EQ(error("image", "from_bytes", {{"bytes", {0xff, 0xd8, 0xff}}}),
@@ -102,6 +211,27 @@ TEST_F(ImageCommands, FromPathReadsPlainFilesOnly) {
     EXPECT_EQ(error("image", "from_path", {{"path", "/dev/zero"}}), "cannot read \"/dev/zero\": not a file");
     EXPECT_EQ(error("image", "from_path", {{"path", "/"}}), "cannot read \"/\": not a file");
     EXPECT_TRUE(error("image", "from_path", {{"path", "/no/such/file.png"}}).starts_with("cannot read \"/no/such/file.png\": "));
+}
+
+TEST_F(ImageCommands, FromPathRefusesFilesTooLargeAndPipesUnread) {
+    const std::string path = write_file(png_like());
+    std::filesystem::resize_file(path, max_image_file_bytes + 1);  // sparse: no disk used
+    EXPECT_EQ(error("image", "from_path", {{"path", path}}),
+              "cannot read \"" + path + "\": the file holds 67108865 bytes, at most 67108864");
+    std::filesystem::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    // Opening a pipe with no writer would block: it must be refused without that.
+    EXPECT_EQ(error("image", "from_path", {{"path", path}}), "cannot read \"" + path + "\": not a file");
+}
+
+TEST_F(ImageCommands, ACancelledReadStops) {
+    const std::string path = write_file(png_like());
+    std::stop_source gone;
+    gone.request_stop();
+    Invocation invocation{"from_path", {{"path", path}}, "main", "main", {}, gone.get_token()};
+    auto result = runtime.commands().find("image")->commands.at("from_path").run(invocation, runtime);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), "cannot read \"" + path + "\": stopped: the page went away");
 }
 
 TEST_F(ImageCommands, BadArgumentsAreNamed) {
@@ -127,7 +257,7 @@ TEST_F(ImageCommands, BadArgumentsAreNamed) {
 }
 
 TEST_F(ImageCommands, OtherResourcesAreNoImages) {
-    const json menu = answer("menu", "new", {{"kind", "Menu"}});
+    const json menu = answer("menu", "new", {{"kind", "menu"}});
     EXPECT_EQ(error("image", "rgba", {{"rid", menu["rid"]}}), "resource " + menu["rid"].dump() + " is not an image");
 }
 

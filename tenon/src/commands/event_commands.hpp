@@ -11,7 +11,6 @@
 
 namespace tenon {
 
-// "listen", "unlisten", "emit", "emit_to".
 CommandGroup event_commands();
 
 // A target as the page names it: a label, or {kind: "Any" | "App" | "AnyLabel" | "Window" |

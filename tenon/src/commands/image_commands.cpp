@@ -2,8 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <system_error>
+#include <utility>
 
 #include "commands/arguments.hpp"
 #include "commands/image.hpp"
@@ -16,17 +16,117 @@ namespace {
 
 // Images are made and read on worker threads (decoding and large byte arrays take a while);
 // only the table work goes to the main thread.
-ResourceId store(Runtime& runtime, Image image) {
-    return runtime.on_main([&runtime, &image] { return runtime.resources().add(std::move(image)); });
+
+constexpr std::size_t file_chunk_bytes = std::size_t{1} << 20;
+constexpr std::string_view stopped_text = "stopped: the page went away";
+
+// Pixels set aside in the table's image budget for an image on its way, so that many calls at
+// once cannot decode more than the budget holds. Given back unless the image gets stored.
+class PixelReservation {
+public:
+    static std::expected<PixelReservation, std::string> take(Runtime& runtime, std::uint64_t pixels) {
+        const bool taken = runtime.on_main([&] {
+            return runtime.resources().reserve<Image>(pixels, max_live_image_pixels);
+        });
+        if (!taken) return std::unexpected(over_budget(runtime, pixels));
+        return PixelReservation(runtime, pixels);
+    }
+
+    PixelReservation(PixelReservation&& other) noexcept
+        : runtime_(other.runtime_), pixels_(std::exchange(other.pixels_, 0)) {}
+    PixelReservation& operator=(PixelReservation&&) = delete;
+    ~PixelReservation() {
+        if (pixels_ != 0) runtime_.on_main([this] { runtime_.resources().release<Image>(pixels_); });
+    }
+
+    // The image takes the reservation's place in the budget.
+    std::expected<ResourceId, std::string> store(Image image, const std::string& owner) {
+        const std::uint64_t pixels = image.pixel_count();
+        auto stored = runtime_.on_main([&]() -> std::optional<ResourceId> {
+            ResourceTable& table = runtime_.resources();
+            table.release<Image>(std::exchange(pixels_, 0));
+            if (!table.reserve<Image>(pixels, max_live_image_pixels)) return std::nullopt;
+            table.release<Image>(pixels);
+            return table.add(std::move(image), owner, pixels);
+        });
+        if (!stored) return std::unexpected(over_budget(runtime_, pixels));
+        return *stored;
+    }
+
+private:
+    PixelReservation(Runtime& runtime, std::uint64_t pixels) : runtime_(runtime), pixels_(pixels) {}
+
+    static std::string over_budget(Runtime& runtime, std::uint64_t pixels) {
+        const std::uint64_t held = runtime.on_main([&] { return runtime.resources().weight<Image>(); });
+        return "too many image pixels alive: " + std::to_string(pixels) + " more would pass the limit of " +
+               std::to_string(max_live_image_pixels) + " (" + std::to_string(held) +
+               " held now); close the images that are no longer needed";
+    }
+
+    Runtime& runtime_;
+    std::uint64_t pixels_;
+};
+
+std::string decode_error_text(const DecodeError& error) {
+    switch (error.kind) {
+        case DecodeError::Kind::too_large: return check_image_size(error.width, error.height).error();
+        case DecodeError::Kind::out_of_memory: return "not enough memory to decode the image";
+        case DecodeError::Kind::stopped: return std::string(stopped_text);
+        case DecodeError::Kind::damaged: break;
+    }
+    return "a damaged image (" + error.detail + ")";
 }
 
-std::expected<Image, std::string> decode(Runtime& runtime, std::span<const std::uint8_t> bytes) {
+std::expected<ResourceId, std::string> decode_and_store(const Invocation& invocation, Runtime& runtime,
+                                                        std::span<const std::uint8_t> bytes) {
     if (!sniff_image_format(bytes)) return std::unexpected(std::string("not a PNG, ICO or JPEG image"));
-    auto decoded = runtime.backend().decode_image(bytes);
-    if (!decoded) return std::unexpected("a damaged image (" + decoded.error() + ")");
-    const auto pixels = decoded->pixels();
-    return image_from_rgba(std::vector<std::uint8_t>(pixels.begin(), pixels.end()), decoded->width,
-                           decoded->height);
+    // The header's word is checked before any pixel exists; the decoder checks it again.
+    std::uint64_t expected_pixels = max_image_pixels;
+    if (auto declared = declared_image_size(bytes)) {
+        if (auto fits = check_image_size(declared->width, declared->height); !fits) {
+            return std::unexpected(fits.error());
+        }
+        expected_pixels = declared->width * declared->height;
+    }
+    auto reservation = PixelReservation::take(runtime, expected_pixels);
+    if (!reservation) return std::unexpected(reservation.error());
+    auto decoded = runtime.backend().decode_image(bytes, DecodeLimits{max_image_pixels, invocation.cancel});
+    if (!decoded) return std::unexpected(decode_error_text(decoded.error()));
+    auto* owned = std::get_if<std::vector<std::uint8_t>>(&decoded->rgba);
+    if (owned == nullptr) return std::unexpected(std::string("the decoder kept the image's pixels"));
+    auto image = image_from_rgba(std::move(*owned), decoded->width, decoded->height);
+    if (!image) return std::unexpected(image.error());
+    return reservation->store(std::move(*image), invocation.webview);
+}
+
+// A plain file of at most max_image_file_bytes; reading stops there even if the file grows.
+std::expected<std::vector<std::uint8_t>, std::string> read_image_file(const std::filesystem::path& path,
+                                                                      const std::stop_token& cancel) {
+    std::error_code error;
+    // A device or a pipe would never end; only a plain file is an image file.
+    const auto status = std::filesystem::status(path, error);
+    if (error) return std::unexpected(error.message());
+    if (!std::filesystem::is_regular_file(status)) return std::unexpected(std::string("not a file"));
+    const auto too_big = [](std::uintmax_t size) {
+        return "the file holds " + std::to_string(size) + " bytes, at most " + std::to_string(max_image_file_bytes);
+    };
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) return std::unexpected(error.message());
+    if (size > max_image_file_bytes) return std::unexpected(too_big(size));
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::unexpected(std::string("it cannot be opened"));
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(size));
+    while (file) {
+        if (cancel.stop_requested()) return std::unexpected(std::string(stopped_text));
+        const std::size_t have = bytes.size();
+        bytes.resize(have + file_chunk_bytes);
+        file.read(reinterpret_cast<char*>(bytes.data() + have), static_cast<std::streamsize>(file_chunk_bytes));
+        bytes.resize(have + static_cast<std::size_t>(file.gcount()));
+        if (bytes.size() > max_image_file_bytes) return std::unexpected(too_big(bytes.size()) + " and more");
+    }
+    if (file.bad()) return std::unexpected(std::string("reading failed"));
+    return bytes;
 }
 
 CommandResult new_image(const Invocation& invocation, Runtime& runtime) {
@@ -37,35 +137,31 @@ CommandResult new_image(const Invocation& invocation, Runtime& runtime) {
     if (args.failed()) return arguments_error(args);
     auto image = image_from_rgba(std::move(rgba), width, height);
     if (!image) return std::unexpected(image.error());
-    return store(runtime, std::move(*image));
+    auto reservation = PixelReservation::take(runtime, image->pixel_count());
+    if (!reservation) return std::unexpected(reservation.error());
+    auto stored = reservation->store(std::move(*image), invocation.webview);
+    if (!stored) return std::unexpected(stored.error());
+    return *stored;
 }
 
 CommandResult from_bytes(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     const std::vector<std::uint8_t> bytes = args.bytes("bytes");
     if (args.failed()) return arguments_error(args);
-    auto image = decode(runtime, bytes);
-    if (!image) return std::unexpected("argument \"bytes\": " + image.error());
-    return store(runtime, std::move(*image));
+    auto stored = decode_and_store(invocation, runtime, bytes);
+    if (!stored) return std::unexpected("argument \"bytes\": " + stored.error());
+    return *stored;
 }
 
 CommandResult from_path(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     const std::string text = args.text("path");
     if (args.failed()) return arguments_error(args);
-    const std::filesystem::path path = path_from_text(text);
-    std::error_code error;
-    // A device or a pipe would never end; only a plain file is an image file.
-    const auto status = std::filesystem::status(path, error);
-    if (error) return std::unexpected("cannot read \"" + text + "\": " + error.message());
-    if (!std::filesystem::is_regular_file(status)) return std::unexpected("cannot read \"" + text + "\": not a file");
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::unexpected("cannot read \"" + text + "\": it cannot be opened");
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad()) return std::unexpected("cannot read \"" + text + "\": reading failed");
-    auto image = decode(runtime, bytes);
-    if (!image) return std::unexpected("\"" + text + "\" is " + image.error());
-    return store(runtime, std::move(*image));
+    auto bytes = read_image_file(path_from_text(text), invocation.cancel);
+    if (!bytes) return std::unexpected("cannot read \"" + text + "\": " + bytes.error());
+    auto stored = decode_and_store(invocation, runtime, *bytes);
+    if (!stored) return std::unexpected("\"" + text + "\" is " + stored.error());
+    return *stored;
 }
 
 CommandResult rgba(const Invocation& invocation, Runtime& runtime) {
@@ -78,7 +174,7 @@ CommandResult rgba(const Invocation& invocation, Runtime& runtime) {
         return (*image)->rgba;
     });
     if (!pixels) return std::unexpected(pixels.error());
-    return nlohmann::json(std::move(*pixels));
+    return nlohmann::json::binary(std::move(*pixels));
 }
 
 CommandResult size(const Invocation& invocation, Runtime& runtime) {

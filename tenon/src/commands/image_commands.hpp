@@ -4,7 +4,7 @@
 
 namespace tenon {
 
-// "new", "from_bytes", "from_path", "rgba", "size". The makers answer the image's resource id.
+// The makers answer the new image's resource id.
 CommandGroup image_commands();
 
 }  // namespace tenon

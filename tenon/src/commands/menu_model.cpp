@@ -1,6 +1,7 @@
 #include "commands/menu_model.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 #include "commands/accelerator.hpp"
@@ -13,11 +14,12 @@ struct KindName {
     std::string_view name;
 };
 constexpr KindName kind_names[] = {
-    {MenuKind::menu, "Menu"},   {MenuKind::submenu, "Submenu"}, {MenuKind::text, "MenuItem"},
-    {MenuKind::check, "Check"}, {MenuKind::icon, "Icon"},       {MenuKind::predefined, "Predefined"},
+    {MenuKind::menu, "menu"},   {MenuKind::submenu, "submenu"}, {MenuKind::item, "item"},
+    {MenuKind::check, "check"}, {MenuKind::icon, "icon"},       {MenuKind::predefined, "predefined"},
 };
 
-constexpr std::size_t deepest_nesting = 32;
+// Nodes in the default menu: five submenus, the menu, and their predefined items.
+constexpr std::size_t default_menu_nodes = 21;
 
 MenuNode* node_of(ResourceTable& table, ResourceId id) {
     auto node = table.get<MenuNode>(id);
@@ -27,13 +29,12 @@ MenuNode* node_of(ResourceTable& table, ResourceId id) {
 // Whether `inner` is `outer` or stands somewhere inside it.
 bool contains(ResourceTable& table, ResourceId outer, ResourceId inner) {
     std::vector<ResourceId> pending{outer};
-    std::vector<ResourceId> seen;
+    std::unordered_set<ResourceId> seen;
     while (!pending.empty()) {
         const ResourceId id = pending.back();
         pending.pop_back();
         if (id == inner) return true;
-        if (std::ranges::find(seen, id) != seen.end()) continue;
-        seen.push_back(id);
+        if (!seen.insert(id).second) continue;
         if (MenuNode* node = node_of(table, id); node != nullptr && node->holds_items()) {
             pending.insert(pending.end(), node->items.begin(), node->items.end());
         }
@@ -45,8 +46,8 @@ std::expected<MenuNode*, std::string> container_of(ResourceTable& table, Resourc
     auto node = table.get<MenuNode>(id);
     if (!node) return std::unexpected(node.error());
     if (!(*node)->holds_items()) {
-        return std::unexpected("resource " + std::to_string(id) + " is a " +
-                               std::string(menu_kind_name((*node)->kind)) + ", not a menu or submenu");
+        return std::unexpected("resource " + std::to_string(id) + " is " + menu_kind_phrase((*node)->kind) +
+                               ", not a menu or submenu");
     }
     return *node;
 }
@@ -55,51 +56,54 @@ MenuEntryView::Kind view_kind(const MenuNode& node) {
     switch (node.kind) {
         case MenuKind::menu:
         case MenuKind::submenu: return MenuEntryView::Kind::submenu;
-        case MenuKind::text: return MenuEntryView::Kind::text;
+        case MenuKind::item: return MenuEntryView::Kind::text;
         case MenuKind::check: return MenuEntryView::Kind::check;
         case MenuKind::icon: return MenuEntryView::Kind::icon;
         case MenuKind::predefined:
-            return node.action == "separator" ? MenuEntryView::Kind::separator : MenuEntryView::Kind::predefined;
+            return node.action == PredefinedAction::separator ? MenuEntryView::Kind::separator
+                                                              : MenuEntryView::Kind::predefined;
     }
     return MenuEntryView::Kind::text;
 }
 
-std::vector<MenuEntryView> item_views(ResourceTable& table, ResourceId container, std::size_t depth) {
+MenuEntryView fields_of(ResourceId id, const MenuNode& node) {
+    MenuEntryView view;
+    view.kind = view_kind(node);
+    view.resource = id;
+    view.text = node.text;
+    view.enabled = node.enabled;
+    view.checked = node.checked;
+    view.accelerator = node.accelerator;
+    view.icon = node.icon;
+    view.action = node.action;
+    return view;
+}
+
+// Depth is bounded by check_menu_size before anything is shown.
+std::vector<MenuEntryView> item_views(ResourceTable& table, ResourceId container) {
     std::vector<MenuEntryView> views;
-    if (depth > deepest_nesting) return views;
-    for (ResourceId id : live_items(table, container)) {
-        const MenuNode& node = *node_of(table, id);
-        MenuEntryView view;
-        view.kind = view_kind(node);
-        view.resource = id;
-        view.text = node.text;
-        view.enabled = node.enabled;
-        view.checked = node.checked;
-        view.accelerator = node.accelerator;
-        if (node.icon) view.icon = IconImage{node.icon->rgba, node.icon->width, node.icon->height};
-        view.action = node.action;
-        if (node.holds_items()) view.items = item_views(table, id, depth + 1);
-        views.push_back(std::move(view));
-    }
+    for (ResourceId id : live_items(table, container)) views.push_back(menu_entry_view(table, id));
     return views;
 }
 
-ResourceId add_predefined(ResourceTable& table, std::string_view action, std::string text = {}) {
-    const PredefinedItem* item = find_predefined_item(action);
+ResourceId add_predefined(ResourceTable& table, const std::string& owner, PredefinedAction action,
+                          std::string text = {}) {
+    const PredefinedItem& item = predefined_item(action);
     MenuNode node;
     node.kind = MenuKind::predefined;
-    node.action = std::string(action);
-    node.text = text.empty() ? std::string(item->text) : std::move(text);
-    if (!item->accelerator.empty()) node.accelerator = parse_accelerator(item->accelerator).value();
-    return add_menu_node(table, std::move(node));
+    node.action = action;
+    node.text = text.empty() ? std::string(item.text) : std::move(text);
+    if (!item.accelerator.empty()) node.accelerator = parse_accelerator(item.accelerator).value();
+    return add_menu_node(table, std::move(node), owner);
 }
 
-ResourceId add_submenu(ResourceTable& table, std::string text, std::vector<ResourceId> items) {
+ResourceId add_submenu(ResourceTable& table, const std::string& owner, std::string text,
+                       std::vector<ResourceId> items) {
     MenuNode node;
     node.kind = MenuKind::submenu;
     node.text = std::move(text);
     node.items = std::move(items);
-    return add_menu_node(table, std::move(node));
+    return add_menu_node(table, std::move(node), owner);
 }
 
 }  // namespace
@@ -114,14 +118,40 @@ std::optional<MenuKind> menu_kind_from_name(std::string_view name) {
     return found->kind;
 }
 
-const PredefinedItem* find_predefined_item(std::string_view action) {
-    auto found = std::ranges::find(predefined_items, action, &PredefinedItem::action);
+std::string menu_kind_phrase(MenuKind kind) {
+    switch (kind) {
+        case MenuKind::menu: return "a menu";
+        case MenuKind::submenu: return "a submenu";
+        case MenuKind::item: return "an item";
+        case MenuKind::check: return "a check item";
+        case MenuKind::icon: return "an icon item";
+        case MenuKind::predefined: return "a predefined item";
+    }
+    return "a menu item";
+}
+
+const PredefinedItem* find_predefined_item(std::string_view name) {
+    auto found = std::ranges::find(predefined_items, name, &PredefinedItem::name);
     return found == std::end(predefined_items) ? nullptr : &*found;
 }
 
-ResourceId add_menu_node(ResourceTable& table, MenuNode node) {
+const PredefinedItem& predefined_item(PredefinedAction action) {
+    return *std::ranges::find(predefined_items, action, &PredefinedItem::action);
+}
+
+std::expected<void, std::string> check_menu_room(const ResourceTable& table, std::string_view owner,
+                                                 std::size_t count) {
+    const std::size_t held = table.count_owned<MenuNode>(owner);
+    if (held + count > max_menu_nodes_per_page) {
+        return std::unexpected("too many menus and menu items: this page holds " + std::to_string(held) + " of at most " +
+                               std::to_string(max_menu_nodes_per_page) + "; close the ones it no longer needs");
+    }
+    return {};
+}
+
+ResourceId add_menu_node(ResourceTable& table, MenuNode node, std::string owner) {
     const bool needs_id = node.id.empty();
-    const ResourceId rid = table.add(std::move(node));
+    const ResourceId rid = table.add(std::move(node), std::move(owner));
     if (needs_id) node_of(table, rid)->id = "tenon-menu-" + std::to_string(rid);
     return rid;
 }
@@ -129,8 +159,22 @@ ResourceId add_menu_node(ResourceTable& table, MenuNode node) {
 std::vector<ResourceId> live_items(ResourceTable& table, ResourceId container) {
     MenuNode* node = node_of(table, container);
     if (node == nullptr) return {};
-    std::erase_if(node->items, [&](ResourceId item) { return !table.holds<MenuNode>(item); });
-    return node->items;
+    std::vector<ResourceId> live;
+    live.reserve(node->items.size());
+    std::ranges::copy_if(node->items, std::back_inserter(live), [&](ResourceId item) { return table.holds<MenuNode>(item); });
+    return live;
+}
+
+std::vector<std::size_t> drop_closed_items(ResourceTable& table, ResourceId container) {
+    std::vector<std::size_t> dropped;
+    MenuNode* node = node_of(table, container);
+    if (node == nullptr) return dropped;
+    for (std::size_t at = node->items.size(); at > 0; --at) {
+        if (table.holds<MenuNode>(node->items[at - 1])) continue;
+        node->items.erase(node->items.begin() + static_cast<std::ptrdiff_t>(at - 1));
+        dropped.push_back(at - 1);
+    }
+    return dropped;
 }
 
 std::expected<void, std::string> insert_menu_items(ResourceTable& table, ResourceId container,
@@ -138,7 +182,8 @@ std::expected<void, std::string> insert_menu_items(ResourceTable& table, Resourc
                                                    std::optional<std::size_t> position) {
     auto menu = container_of(table, container);
     if (!menu) return std::unexpected(menu.error());
-    const std::size_t count = live_items(table, container).size();
+    drop_closed_items(table, container);
+    const std::size_t count = (*menu)->items.size();
     if (position && *position > count) {
         return std::unexpected("argument \"position\" must be from 0 to " + std::to_string(count) + ", not " +
                                std::to_string(*position));
@@ -147,8 +192,8 @@ std::expected<void, std::string> insert_menu_items(ResourceTable& table, Resourc
         auto node = table.get<MenuNode>(item);
         if (!node) return std::unexpected(node.error());
         if ((*node)->kind == MenuKind::menu) {
-            return std::unexpected("resource " + std::to_string(item) + " is a Menu, which cannot be an item; "
-                                   "use a Submenu");
+            return std::unexpected("resource " + std::to_string(item) + " is a menu, which cannot be an item; "
+                                   "use a submenu");
         }
         if (contains(table, item, container)) {
             return std::unexpected("resource " + std::to_string(item) + " cannot go into resource " +
@@ -161,77 +206,121 @@ std::expected<void, std::string> insert_menu_items(ResourceTable& table, Resourc
     return {};
 }
 
-std::expected<void, std::string> remove_menu_item(ResourceTable& table, ResourceId container, ResourceId item) {
+std::expected<std::size_t, std::string> remove_menu_item(ResourceTable& table, ResourceId container,
+                                                         ResourceId item) {
     auto menu = container_of(table, container);
     if (!menu) return std::unexpected(menu.error());
-    live_items(table, container);
+    drop_closed_items(table, container);
     std::vector<ResourceId>& held = (*menu)->items;
     auto found = std::ranges::find(held, item);
     if (found == held.end()) {
         return std::unexpected("resource " + std::to_string(item) + " is not an item of resource " +
                                std::to_string(container));
     }
+    const auto position = static_cast<std::size_t>(found - held.begin());
     held.erase(found);
-    return {};
+    return position;
 }
 
 std::expected<ResourceId, std::string> remove_menu_item_at(ResourceTable& table, ResourceId container,
                                                            std::size_t position) {
     auto menu = container_of(table, container);
     if (!menu) return std::unexpected(menu.error());
-    const std::size_t count = live_items(table, container).size();
+    drop_closed_items(table, container);
+    std::vector<ResourceId>& held = (*menu)->items;
+    const std::size_t count = held.size();
     if (position >= count) {
         return std::unexpected(count == 0 ? std::string("argument \"position\": the menu has no items")
                                           : "argument \"position\" must be from 0 to " + std::to_string(count - 1) +
                                                 ", not " + std::to_string(position));
     }
-    std::vector<ResourceId>& held = (*menu)->items;
     const ResourceId removed = held[position];
     held.erase(held.begin() + static_cast<std::ptrdiff_t>(position));
     return removed;
 }
 
 std::optional<ResourceId> find_menu_item(ResourceTable& table, ResourceId container, std::string_view id) {
-    std::vector<ResourceId> seen;
+    std::unordered_set<ResourceId> seen;
     // Depth first, in menu order; a stack of (container, next index) keeps it off the call stack.
     std::vector<std::pair<ResourceId, std::size_t>> path{{container, 0}};
     while (!path.empty()) {
         auto& [current, next] = path.back();
-        const std::vector<ResourceId> items = live_items(table, current);
-        if (next >= items.size()) {
+        const MenuNode* holder = node_of(table, current);
+        if (holder == nullptr || next >= holder->items.size()) {
             path.pop_back();
             continue;
         }
-        const ResourceId item = items[next++];
-        const MenuNode& node = *node_of(table, item);
-        if (node.id == id) return item;
-        if (node.holds_items() && std::ranges::find(seen, item) == seen.end()) {
-            seen.push_back(item);
-            path.emplace_back(item, 0);
-        }
+        const ResourceId item = holder->items[next++];
+        const MenuNode* node = node_of(table, item);
+        if (node == nullptr) continue;  // closed
+        if (node->id == id) return item;
+        if (node->holds_items() && seen.insert(item).second) path.emplace_back(item, 0);
     }
     return std::nullopt;
 }
 
-MenuView menu_view(ResourceTable& table, ResourceId menu) { return MenuView{item_views(table, menu, 0)}; }
+std::expected<void, std::string> check_menu_size(ResourceTable& table, ResourceId menu) {
+    std::size_t entries = 0;
+    // (container, depth); a shared submenu is walked again at each place, as showing it would.
+    std::vector<std::pair<ResourceId, std::size_t>> pending{{menu, 0}};
+    while (!pending.empty()) {
+        const auto [container, depth] = pending.back();
+        pending.pop_back();
+        const MenuNode* holder = node_of(table, container);
+        if (holder == nullptr) continue;
+        for (ResourceId item : holder->items) {
+            const MenuNode* node = node_of(table, item);
+            if (node == nullptr) continue;
+            if (++entries > max_shown_menu_entries) {
+                return std::unexpected("menu " + std::to_string(menu) + " is too large to show: it would make more than " +
+                                       std::to_string(max_shown_menu_entries) +
+                                       " entries (an item counts at every place it stands)");
+            }
+            if (!node->holds_items()) continue;
+            if (depth + 1 > max_menu_nesting) {
+                return std::unexpected("menu " + std::to_string(menu) + " nests submenus more than " +
+                                       std::to_string(max_menu_nesting) + " levels deep");
+            }
+            pending.emplace_back(item, depth + 1);
+        }
+    }
+    return {};
+}
 
-ResourceId make_default_menu(ResourceTable& table, std::string_view app_name) {
-    const std::string about = "About " + std::string(app_name);
+MenuView menu_view(ResourceTable& table, ResourceId menu) { return MenuView{menu, item_views(table, menu)}; }
+
+MenuEntryView menu_entry_view(ResourceTable& table, ResourceId item) {
+    MenuEntryView view = menu_entry_fields(table, item);
+    if (const MenuNode* node = node_of(table, item); node != nullptr && node->holds_items()) {
+        view.items = item_views(table, item);
+    }
+    return view;
+}
+
+MenuEntryView menu_entry_fields(ResourceTable& table, ResourceId item) {
+    const MenuNode* node = node_of(table, item);
+    return node != nullptr ? fields_of(item, *node) : MenuEntryView{};
+}
+
+std::expected<ResourceId, std::string> make_default_menu(ResourceTable& table, std::string_view app_name,
+                                                         std::string owner) {
+    if (auto room = check_menu_room(table, owner, default_menu_nodes); !room) return std::unexpected(room.error());
+    using enum PredefinedAction;
+    const auto item = [&](PredefinedAction action, std::string text = {}) {
+        return add_predefined(table, owner, action, std::move(text));
+    };
     std::vector<ResourceId> menus = {
-        add_submenu(table, "File", {add_predefined(table, "close_window"), add_predefined(table, "quit")}),
-        add_submenu(table, "Edit",
-                    {add_predefined(table, "undo"), add_predefined(table, "redo"), add_predefined(table, "separator"),
-                     add_predefined(table, "cut"), add_predefined(table, "copy"), add_predefined(table, "paste"),
-                     add_predefined(table, "select_all")}),
-        add_submenu(table, "View", {add_predefined(table, "fullscreen")}),
-        add_submenu(table, "Window", {add_predefined(table, "minimize"), add_predefined(table, "maximize"),
-                                      add_predefined(table, "separator"), add_predefined(table, "close_window")}),
-        add_submenu(table, "Help", {add_predefined(table, "about", about)}),
+        add_submenu(table, owner, "File", {item(close_window), item(quit)}),
+        add_submenu(table, owner, "Edit",
+                    {item(undo), item(redo), item(separator), item(cut), item(copy), item(paste), item(select_all)}),
+        add_submenu(table, owner, "View", {item(fullscreen)}),
+        add_submenu(table, owner, "Window", {item(minimize), item(maximize), item(separator), item(close_window)}),
+        add_submenu(table, owner, "Help", {item(about, "About " + std::string(app_name))}),
     };
     MenuNode menu;
     menu.kind = MenuKind::menu;
     menu.items = std::move(menus);
-    return add_menu_node(table, std::move(menu));
+    return add_menu_node(table, std::move(menu), std::move(owner));
 }
 
 }  // namespace tenon

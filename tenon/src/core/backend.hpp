@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,7 +75,20 @@ struct MenuAccelerator {
     bool operator==(const MenuAccelerator&) const = default;
 };
 
-// A snapshot of a menu for showing it; `resource` tells activations apart.
+// What a predefined item does; the backend carries it out itself.
+enum class PredefinedAction {
+    separator, copy, cut, paste, select_all, undo, redo, minimize, maximize, fullscreen, hide, close_window,
+    quit, about,
+};
+
+// A menu icon: a small copy of an image resource's pixels. Every item that shows the same image
+// shares one native picture of it, known by `image`.
+struct MenuIcon {
+    std::uint32_t image = 0;
+    IconImage pixels;
+};
+
+// A menu entry for showing it; `resource` tells activations and later changes apart.
 struct MenuEntryView {
     enum class Kind { submenu, text, check, icon, separator, predefined };
     Kind kind = Kind::text;
@@ -83,15 +97,32 @@ struct MenuEntryView {
     bool enabled = true;
     bool checked = false;
     std::optional<MenuAccelerator> accelerator;
-    std::optional<IconImage> icon;
-    std::string action;  // of a predefined item: "copy", "quit", ... the backend carries it out
-    std::vector<MenuEntryView> items;
+    std::optional<MenuIcon> icon;
+    PredefinedAction action = PredefinedAction::separator;  // of a predefined item
+    std::vector<MenuEntryView> items;                       // of a submenu
 };
+// A whole menu, the resource `resource` with its entries.
 struct MenuView {
+    std::uint32_t resource = 0;
     std::vector<MenuEntryView> items;
 };
 // Called on the main thread when an item that is not predefined is activated in `window`.
 using MenuActivated = std::function<void(std::string_view window, std::uint32_t resource)>;
+
+// Why a decode made no image.
+struct DecodeError {
+    enum class Kind { damaged, too_large, out_of_memory, stopped };
+    Kind kind = Kind::damaged;
+    std::string detail;  // the decoder's own words, for damaged images
+    std::uint64_t width = 0;  // as the image declares itself, for too_large
+    std::uint64_t height = 0;
+};
+
+// What a decode may do: make at most `max_pixels`, and give up soon once `cancel` asks.
+struct DecodeLimits {
+    std::uint64_t max_pixels = 0;
+    std::stop_token cancel;
+};
 
 // Everything the portable core needs from a desktop platform: one implementation per platform
 // (backend/gtk on Linux). Members run on the main thread unless they say otherwise; windows
@@ -132,18 +163,27 @@ public:
     virtual bool toggle_devtools(std::string_view /*label*/) { return false; }
 
     // --- images. Any thread.
-    // PNG, ICO or JPEG bytes to RGBA pixels.
-    virtual std::expected<IconImage, std::string> decode_image(std::span<const std::uint8_t> /*bytes*/) const {
-        return std::unexpected(std::string("this platform has no image decoder"));
+    // PNG, ICO or JPEG bytes to RGBA pixels in one owned buffer. A picture that declares more
+    // than the limit's pixels is refused before its pixels are made.
+    virtual std::expected<IconImage, DecodeError> decode_image(std::span<const std::uint8_t> /*bytes*/,
+                                                               const DecodeLimits& /*limits*/) const {
+        return std::unexpected(DecodeError{DecodeError::Kind::damaged, "this platform has no image decoder"});
     }
 
-    // --- menus
+    // --- menus. A menu is shown whole once; later changes reach the native menu one entry at a
+    // time, at every place that shows the resource, and nowhere when none does.
     // Shows `menu` above the web view of the window, in place of its earlier one; none removes it.
     virtual void set_window_menu(std::string_view /*label*/, std::optional<MenuView> /*menu*/,
                                  MenuActivated /*on_activate*/) {}
     // Pops `menu` up over the window at `at` (window coordinates), or at the cursor.
     virtual void popup_menu(std::string_view /*label*/, MenuView /*menu*/, std::optional<PhysicalPosition> /*at*/,
                             MenuActivated /*on_activate*/) {}
+    // The entry's own text, state, accelerator and icon; its items stay.
+    virtual void update_menu_entry(const MenuEntryView& /*entry*/) {}
+    // Into the menu or submenu `container`, before the entry at `position` (the end when it is the count).
+    virtual void insert_menu_entries(std::uint32_t /*container*/, std::size_t /*position*/,
+                                     std::span<const MenuEntryView> /*entries*/) {}
+    virtual void remove_menu_entry(std::uint32_t /*container*/, std::size_t /*position*/) {}
 };
 
 }  // namespace tenon

@@ -37,27 +37,59 @@ std::expected<void, std::string> check_event_name(std::string_view name) {
 std::expected<EventId, std::string> EventHub::listen(std::string event, EventTarget target, std::string webview,
                                                      std::uint64_t callback) {
     if (auto valid = check_event_name(event); !valid) return std::unexpected(valid.error());
+    if (listener_count(webview) >= max_listeners_per_webview) {
+        return std::unexpected("too many event listeners: this page holds " +
+                               std::to_string(max_listeners_per_webview) +
+                               ", the most a page may; unlisten some first");
+    }
     const EventId id = next_id_++;
+    ++per_webview_[webview];
     listeners_.push_back({std::move(event), std::move(target), std::move(webview), callback, id});
     return id;
 }
 
 void EventHub::unlisten(std::string_view event, EventId id) {
-    std::erase_if(listeners_, [&](const Listener& held) { return held.id == id && held.event == event; });
+    std::erase_if(listeners_, [&](const Listener& held) {
+        if (held.id != id || held.event != event) return false;
+        forget(held);
+        return true;
+    });
 }
 
 void EventHub::forget_webview(std::string_view webview) {
     std::erase_if(listeners_, [&](const Listener& held) { return held.webview == webview; });
+    if (auto count = per_webview_.find(webview); count != per_webview_.end()) per_webview_.erase(count);
+}
+
+void EventHub::forget(const Listener& listener) {
+    auto count = per_webview_.find(listener.webview);
+    if (count != per_webview_.end() && --count->second == 0) per_webview_.erase(count);
+}
+
+std::size_t EventHub::listener_count(std::string_view webview) const {
+    auto count = per_webview_.find(webview);
+    return count == per_webview_.end() ? 0 : count->second;
 }
 
 template <class Wanted>
 std::vector<EventDelivery> EventHub::deliver(std::string_view event, const nlohmann::json& payload,
                                              Wanted wanted) const {
-    std::vector<EventDelivery> deliveries;
+    struct Reached {
+        std::string_view webview;
+        std::vector<HandlerCall> handlers;
+    };
+    std::vector<Reached> reached;
     for (const Listener& listener : listeners_) {
         if (listener.event != event || !wanted(listener)) continue;
-        const HandlerCall handler{listener.callback, listener.id};
-        deliveries.push_back({listener.webview, event_delivery_script(event, {&handler, 1}, script_json(payload))});
+        auto found = std::ranges::find(reached, std::string_view(listener.webview), &Reached::webview);
+        if (found == reached.end()) found = reached.insert(reached.end(), Reached{listener.webview, {}});
+        found->handlers.push_back({listener.callback, listener.id});
+    }
+    std::vector<EventDelivery> deliveries;
+    if (reached.empty()) return deliveries;
+    const std::string payload_json = script_json(payload);
+    for (const Reached& view : reached) {
+        deliveries.push_back({std::string(view.webview), event_delivery_script(event, view.handlers, payload_json)});
     }
     return deliveries;
 }

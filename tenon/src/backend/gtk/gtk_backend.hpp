@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "backend/gtk/gobject_ref.hpp"
+#include "backend/gtk/menu_registry.hpp"
 #include "core/backend.hpp"
 #include "core/invoke_key.hpp"
 #include "tenon/access_check.hpp"
@@ -64,11 +65,17 @@ public:
     void toggle_maximize(std::string_view label) override;
     bool toggle_devtools(std::string_view label) override;
     // image_decoding.cpp
-    std::expected<IconImage, std::string> decode_image(std::span<const std::uint8_t> bytes) const override;
+    std::expected<IconImage, DecodeError> decode_image(std::span<const std::uint8_t> bytes,
+                                                       const DecodeLimits& limits) const override;
     // menus.cpp
     void set_window_menu(std::string_view label, std::optional<MenuView> menu, MenuActivated on_activate) override;
     void popup_menu(std::string_view label, MenuView menu, std::optional<PhysicalPosition> at,
                     MenuActivated on_activate) override;
+    void update_menu_entry(const MenuEntryView& entry) override;
+    void insert_menu_entries(std::uint32_t container, std::size_t position,
+                             std::span<const MenuEntryView> entries) override;
+    void remove_menu_entry(std::uint32_t container, std::size_t position) override;
+    MenuRegistry& menu_widgets() { return menus_; }
 
     WindowEntry* find_window(std::string_view label);
     WindowEntry* find_window(const WebKitWebView* view);
@@ -93,6 +100,7 @@ private:
     // By profile folder; the empty key is the shell's default one, "\0" the ephemeral one.
     std::map<std::string, GObjectRef<WebKitWebContext>> contexts_;
     std::vector<std::unique_ptr<WindowEntry>> windows_;  // in creation order
+    MenuRegistry menus_;
 };
 
 }  // namespace tenon::gtk

@@ -1,4 +1,5 @@
-// Menus as GTK widgets: a window's menu bar above its web view, and popup menus.
+// Menus as GTK widgets: a window's menu bar above its web view, and popup menus. A menu is
+// built once when shown; later changes touch only the widgets of the entry they are about.
 
 #include <memory>
 #include <string>
@@ -13,7 +14,10 @@ namespace {
 constexpr const char* menu_box_key = "tenon-menu-box";
 constexpr const char* menu_bar_key = "tenon-menu-bar";
 constexpr const char* accel_group_key = "tenon-accel-group";
-constexpr const char* shown_menu_key = "tenon-shown-menu";
+constexpr const char* shown_menu_key = "tenon-shown-menu";  // on every shell: the ShownMenu of its top
+constexpr const char* label_key = "tenon-label";             // on icon items: their label
+constexpr const char* image_key = "tenon-image";             // on icon items: their picture
+constexpr const char* accelerator_key = "tenon-accelerator"; // on items: the accelerator they carry
 constexpr int icon_pixels = 16;
 
 // What the items of one shown menu need when they are activated; it lives as long as the
@@ -22,70 +26,84 @@ struct ShownMenu {
     GtkBackend* backend;
     std::string window;
     MenuActivated on_activate;
+    GtkAccelGroup* accel_group;  // the window's, for a menu bar; none for a popup
 };
 
 struct ItemAction {
     ShownMenu* menu;
     std::uint32_t resource;
-    std::string action;  // empty unless predefined
+    std::optional<PredefinedAction> action;
+};
+
+struct ItemAccelerator {
+    guint key;
+    GdkModifierType modifiers;
 };
 
 void free_shown_menu(gpointer data) { delete static_cast<ShownMenu*>(data); }
 void free_item_action(gpointer data, GClosure*) { delete static_cast<ItemAction*>(data); }
+void free_accelerator(gpointer data) { delete static_cast<ItemAccelerator*>(data); }
 
-void carry_out(GtkBackend& backend, const std::string& window_label, const std::string& action) {
+ShownMenu* shown_menu_of(GtkWidget* shell) {
+    return static_cast<ShownMenu*>(g_object_get_data(G_OBJECT(shell), shown_menu_key));
+}
+
+const char* editing_command(PredefinedAction action) {
+    switch (action) {
+        case PredefinedAction::copy: return WEBKIT_EDITING_COMMAND_COPY;
+        case PredefinedAction::cut: return WEBKIT_EDITING_COMMAND_CUT;
+        case PredefinedAction::paste: return WEBKIT_EDITING_COMMAND_PASTE;
+        case PredefinedAction::select_all: return WEBKIT_EDITING_COMMAND_SELECT_ALL;
+        case PredefinedAction::undo: return WEBKIT_EDITING_COMMAND_UNDO;
+        case PredefinedAction::redo: return WEBKIT_EDITING_COMMAND_REDO;
+        default: return nullptr;
+    }
+}
+
+void carry_out(GtkBackend& backend, const std::string& window_label, PredefinedAction action) {
     WindowEntry* entry = backend.find_window(window_label);
     if (entry == nullptr) return;
     GtkWindow* window = GTK_WINDOW(entry->window);
-    struct Editing {
-        std::string_view action;
-        const char* command;
-    };
-    static constexpr Editing editing[] = {
-        {"copy", WEBKIT_EDITING_COMMAND_COPY},   {"cut", WEBKIT_EDITING_COMMAND_CUT},
-        {"paste", WEBKIT_EDITING_COMMAND_PASTE}, {"select_all", WEBKIT_EDITING_COMMAND_SELECT_ALL},
-        {"undo", WEBKIT_EDITING_COMMAND_UNDO},   {"redo", WEBKIT_EDITING_COMMAND_REDO},
-    };
-    for (const Editing& command : editing) {
-        if (command.action == action) {
-            webkit_web_view_execute_editing_command(entry->view, command.command);
-            return;
-        }
+    if (const char* command = editing_command(action)) {
+        webkit_web_view_execute_editing_command(entry->view, command);
+        return;
     }
     GdkWindow* surface = gtk_widget_get_window(entry->window);
     const GdkWindowState state = surface != nullptr ? gdk_window_get_state(surface) : GdkWindowState{};
-    if (action == "minimize") {
-        gtk_window_iconify(window);
-    } else if (action == "maximize") {
-        backend.toggle_maximize(window_label);
-    } else if (action == "fullscreen") {
-        if ((state & GDK_WINDOW_STATE_FULLSCREEN) != 0) {
-            gtk_window_unfullscreen(window);
-        } else {
-            gtk_window_fullscreen(window);
-        }
-    } else if (action == "hide") {
-        gtk_widget_hide(entry->window);
-    } else if (action == "close_window") {
+    switch (action) {
+        case PredefinedAction::minimize: gtk_window_iconify(window); break;
+        case PredefinedAction::maximize: backend.toggle_maximize(window_label); break;
+        case PredefinedAction::fullscreen:
+            if ((state & GDK_WINDOW_STATE_FULLSCREEN) != 0) {
+                gtk_window_unfullscreen(window);
+            } else {
+                gtk_window_fullscreen(window);
+            }
+            break;
+        case PredefinedAction::hide: gtk_widget_hide(entry->window); break;
         // As the title bar's close button would: the window hears its close request first.
-        gtk_window_close(window);
-    } else if (action == "quit") {
-        for (const std::string& label : std::vector<std::string>(backend.runtime().window_labels())) {
-            backend.close_window(label);
+        case PredefinedAction::close_window: gtk_window_close(window); break;
+        case PredefinedAction::quit:
+            for (const std::string& label : std::vector<std::string>(backend.runtime().window_labels())) {
+                backend.close_window(label);
+            }
+            break;
+        case PredefinedAction::about: {
+            const ShellContext& context = backend.runtime().context();
+            const std::string name = context.config.product_name.value_or(context.package.name);
+            const std::string version = context.config.version.value_or(context.package.version.to_string());
+            gtk_show_about_dialog(window, "program-name", name.c_str(), "version", version.c_str(), nullptr);
+            break;
         }
-    } else if (action == "about") {
-        const ShellContext& context = backend.runtime().context();
-        const std::string name = context.config.product_name.value_or(context.package.name);
-        const std::string version = context.config.version.value_or(context.package.version.to_string());
-        gtk_show_about_dialog(window, "program-name", name.c_str(), "version", version.c_str(), nullptr);
+        default: break;
     }
 }
 
 void on_item_activate(GtkMenuItem*, gpointer data) {
     auto* item = static_cast<ItemAction*>(data);
     at_boundary([&] {
-        if (!item->action.empty()) {
-            carry_out(*item->menu->backend, item->menu->window, item->action);
+        if (item->action) {
+            carry_out(*item->menu->backend, item->menu->window, *item->action);
         } else if (item->menu->on_activate) {
             item->menu->on_activate(item->menu->window, item->resource);
         }
@@ -101,62 +119,104 @@ GdkModifierType modifiers(const MenuAccelerator& accelerator) {
     return static_cast<GdkModifierType>(mask);
 }
 
-GtkWidget* labelled_item(const MenuEntryView& entry) {
-    if (entry.kind == MenuEntryView::Kind::check) return gtk_check_menu_item_new_with_label(entry.text.c_str());
-    if (entry.kind != MenuEntryView::Kind::icon || !entry.icon) return gtk_menu_item_new_with_label(entry.text.c_str());
-    // An icon beside an accelerator label: GtkImageMenuItem is gone from current GTK 3.
+void set_accelerator(GtkWidget* item, const std::optional<MenuAccelerator>& accelerator, GtkAccelGroup* group) {
+    if (group == nullptr) return;
+    if (auto* old = static_cast<ItemAccelerator*>(g_object_get_data(G_OBJECT(item), accelerator_key))) {
+        gtk_widget_remove_accelerator(item, group, old->key, old->modifiers);
+        g_object_set_data(G_OBJECT(item), accelerator_key, nullptr);
+    }
+    if (!accelerator) return;
+    const guint key = gdk_keyval_from_name(accelerator->key.c_str());
+    if (key == GDK_KEY_VoidSymbol) return;
+    gtk_widget_add_accelerator(item, "activate", group, key, modifiers(*accelerator), GTK_ACCEL_VISIBLE);
+    g_object_set_data_full(G_OBJECT(item), accelerator_key, new ItemAccelerator{key, modifiers(*accelerator)},
+                           free_accelerator);
+}
+
+// An icon beside an accelerator label: GtkImageMenuItem is gone from current GTK 3.
+GtkWidget* icon_item() {
     GtkWidget* item = gtk_menu_item_new();
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-    const IconImage& icon = *entry.icon;
-    const auto pixels = icon.pixels();
-    GBytes* bytes = g_bytes_new(pixels.data(), pixels.size());
-    GdkPixbuf* full = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-                                                static_cast<int>(icon.height), static_cast<int>(icon.width) * 4);
-    g_bytes_unref(bytes);
-    GdkPixbuf* scaled = gdk_pixbuf_scale_simple(full, icon_pixels, icon_pixels, GDK_INTERP_BILINEAR);
-    g_object_unref(full);
-    gtk_container_add(GTK_CONTAINER(box), gtk_image_new_from_pixbuf(scaled));
-    g_object_unref(scaled);
-    GtkWidget* label = gtk_accel_label_new(entry.text.c_str());
+    GtkWidget* image = gtk_image_new();
+    gtk_widget_set_size_request(image, icon_pixels, icon_pixels);
+    gtk_container_add(GTK_CONTAINER(box), image);
+    GtkWidget* label = gtk_accel_label_new("");
     gtk_label_set_xalign(GTK_LABEL(label), 0);
     gtk_accel_label_set_accel_widget(GTK_ACCEL_LABEL(label), item);
     gtk_box_pack_start(GTK_BOX(box), label, TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(item), box);
+    g_object_set_data(G_OBJECT(item), label_key, label);
+    g_object_set_data(G_OBJECT(item), image_key, image);
     return item;
 }
 
-void fill_menu(GtkMenuShell* shell, const std::vector<MenuEntryView>& entries, ShownMenu& shown,
-               GtkAccelGroup* accel_group);
-
-GtkWidget* menu_item(const MenuEntryView& entry, ShownMenu& shown, GtkAccelGroup* accel_group) {
-    if (entry.kind == MenuEntryView::Kind::separator) return gtk_separator_menu_item_new();
-    GtkWidget* item = labelled_item(entry);
-    gtk_widget_set_sensitive(item, entry.enabled);
-    if (entry.kind == MenuEntryView::Kind::submenu) {
-        GtkWidget* submenu = gtk_menu_new();
-        if (accel_group != nullptr) gtk_menu_set_accel_group(GTK_MENU(submenu), accel_group);
-        fill_menu(GTK_MENU_SHELL(submenu), entry.items, shown, accel_group);
-        gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), submenu);
-        return item;
+// Text, state, accelerator and icon: what a later change may set again.
+void apply_fields(GtkWidget* item, const MenuEntryView& entry, ShownMenu& shown, MenuRegistry& registry) {
+    if (entry.kind == MenuEntryView::Kind::separator) return;
+    if (auto* label = static_cast<GtkLabel*>(g_object_get_data(G_OBJECT(item), label_key))) {
+        gtk_label_set_text(label, entry.text.c_str());
+    } else {
+        gtk_menu_item_set_label(GTK_MENU_ITEM(item), entry.text.c_str());
     }
-    // Before the handler is connected: setting the mark activates the item.
-    if (entry.kind == MenuEntryView::Kind::check) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), entry.checked);
-    if (entry.accelerator && accel_group != nullptr) {
-        const guint key = gdk_keyval_from_name(entry.accelerator->key.c_str());
-        if (key != GDK_KEY_VoidSymbol) {
-            gtk_widget_add_accelerator(item, "activate", accel_group, key, modifiers(*entry.accelerator),
-                                       GTK_ACCEL_VISIBLE);
+    gtk_widget_set_sensitive(item, entry.enabled);
+    if (entry.kind == MenuEntryView::Kind::check) {
+        // Setting the mark activates the item; that is no activation by the user.
+        g_signal_handlers_block_matched(item, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+                                        reinterpret_cast<gpointer>(on_item_activate), nullptr);
+        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), entry.checked);
+        g_signal_handlers_unblock_matched(item, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+                                          reinterpret_cast<gpointer>(on_item_activate), nullptr);
+    }
+    if (entry.kind != MenuEntryView::Kind::submenu) set_accelerator(item, entry.accelerator, shown.accel_group);
+    if (auto* image = static_cast<GtkImage*>(g_object_get_data(G_OBJECT(item), image_key))) {
+        if (entry.icon) {
+            gtk_image_set_from_pixbuf(image, registry.icon(*entry.icon));
+        } else {
+            gtk_image_clear(image);
         }
     }
-    const std::string action = entry.kind == MenuEntryView::Kind::predefined ? entry.action : std::string();
-    g_signal_connect_data(item, "activate", G_CALLBACK(on_item_activate), new ItemAction{&shown, entry.resource, action},
-                          free_item_action, GConnectFlags{});
+}
+
+GtkWidget* submenu_shell(std::uint32_t resource, ShownMenu& shown, MenuRegistry& registry) {
+    GtkWidget* submenu = gtk_menu_new();
+    if (shown.accel_group != nullptr) gtk_menu_set_accel_group(GTK_MENU(submenu), shown.accel_group);
+    g_object_set_data(G_OBJECT(submenu), shown_menu_key, &shown);
+    registry.add(resource, MenuRegistry::Role::shell, submenu);
+    return submenu;
+}
+
+void fill_shell(GtkWidget* shell, std::span<const MenuEntryView> entries, int position, ShownMenu& shown,
+                MenuRegistry& registry);
+
+GtkWidget* menu_item(const MenuEntryView& entry, ShownMenu& shown, MenuRegistry& registry) {
+    using Kind = MenuEntryView::Kind;
+    GtkWidget* item = entry.kind == Kind::separator ? gtk_separator_menu_item_new()
+                      : entry.kind == Kind::check  ? gtk_check_menu_item_new_with_label("")
+                      : entry.kind == Kind::icon   ? icon_item()
+                                                   : gtk_menu_item_new_with_label("");
+    registry.add(entry.resource, MenuRegistry::Role::item, item);
+    if (entry.kind == Kind::submenu) {
+        GtkWidget* submenu = submenu_shell(entry.resource, shown, registry);
+        fill_shell(submenu, entry.items, -1, shown, registry);
+        gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), submenu);
+    }
+    apply_fields(item, entry, shown, registry);
+    if (entry.kind == Kind::submenu || entry.kind == Kind::separator) return item;
+    std::optional<PredefinedAction> action;
+    if (entry.kind == Kind::predefined) action = entry.action;
+    g_signal_connect_data(item, "activate", G_CALLBACK(on_item_activate),
+                          new ItemAction{&shown, entry.resource, action}, free_item_action, GConnectFlags{});
     return item;
 }
 
-void fill_menu(GtkMenuShell* shell, const std::vector<MenuEntryView>& entries, ShownMenu& shown,
-               GtkAccelGroup* accel_group) {
-    for (const MenuEntryView& entry : entries) gtk_menu_shell_append(shell, menu_item(entry, shown, accel_group));
+// At `position`, or at the end when it is -1.
+void fill_shell(GtkWidget* shell, std::span<const MenuEntryView> entries, int position, ShownMenu& shown,
+                MenuRegistry& registry) {
+    for (const MenuEntryView& entry : entries) {
+        GtkWidget* item = menu_item(entry, shown, registry);
+        gtk_menu_shell_insert(GTK_MENU_SHELL(shell), item, position);
+        if (position >= 0) ++position;
+    }
 }
 
 // The box that holds the menu bar above the web view; made when the window first gets a menu.
@@ -184,6 +244,69 @@ void destroy_later(GtkMenuShell* menu, gpointer) {
 
 }  // namespace
 
+// --- the registry
+
+struct MenuRegistry::Known {
+    MenuRegistry* registry;
+    std::uint32_t resource;
+    Role role;
+};
+
+void MenuRegistry::add(std::uint32_t resource, Role role, GtkWidget* widget) {
+    held(role).emplace(resource, widget);
+    g_signal_connect_data(widget, "destroy", G_CALLBACK(forget), new Known{this, resource, role},
+                          [](gpointer known, GClosure*) { delete static_cast<Known*>(known); }, GConnectFlags{});
+}
+
+void MenuRegistry::forget(GtkWidget* widget, gpointer data) {
+    const auto& known = *static_cast<Known*>(data);
+    auto& held = known.registry->held(known.role);
+    auto [first, last] = held.equal_range(known.resource);
+    for (auto at = first; at != last; ++at) {
+        if (at->second == widget) {
+            held.erase(at);
+            return;
+        }
+    }
+}
+
+MenuRegistry::~MenuRegistry() {
+    // Widgets that outlive the registry must not report to it.
+    for (auto* known : {&items_, &shells_}) {
+        for (const auto& [resource, widget] : *known) {
+            g_signal_handlers_disconnect_matched(widget, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+                                                 reinterpret_cast<gpointer>(forget), nullptr);
+        }
+    }
+}
+
+std::vector<GtkWidget*> MenuRegistry::widgets(std::uint32_t resource, Role role) const {
+    std::vector<GtkWidget*> found;
+    auto [first, last] = held(role).equal_range(resource);
+    for (auto at = first; at != last; ++at) found.push_back(at->second);
+    return found;
+}
+
+GdkPixbuf* MenuRegistry::icon(const MenuIcon& icon) {
+    if (auto cached = icons_.find(icon.image); cached != icons_.end()) return cached->second.get();
+    // Pictures that no widget shows any more go before the cache grows past a menu's worth.
+    constexpr std::size_t kept = 256;
+    if (icons_.size() >= kept) {
+        std::erase_if(icons_, [](const auto& held) { return G_OBJECT(held.second.get())->ref_count == 1; });
+    }
+    const auto pixels = icon.pixels.pixels();
+    GBytes* bytes = g_bytes_new(pixels.data(), pixels.size());
+    auto full = GObjectRef<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(
+        bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.pixels.width), static_cast<int>(icon.pixels.height),
+        static_cast<int>(icon.pixels.width) * 4));
+    g_bytes_unref(bytes);
+    auto scaled = GObjectRef<GdkPixbuf>::adopt(
+        gdk_pixbuf_scale_simple(full.get(), icon_pixels, icon_pixels, GDK_INTERP_BILINEAR));
+    return icons_.emplace(icon.image, std::move(scaled)).first->second.get();
+}
+
+// --- the backend's menu members
+
 void GtkBackend::set_window_menu(std::string_view label, std::optional<MenuView> menu, MenuActivated on_activate) {
     WindowEntry* entry = find_window(label);
     if (entry == nullptr) return;
@@ -200,10 +323,11 @@ void GtkBackend::set_window_menu(std::string_view label, std::optional<MenuView>
 
     GtkBox* box = menu_box(*entry);
     GtkWidget* bar = gtk_menu_bar_new();
-    auto* shown = new ShownMenu{this, entry->label, std::move(on_activate)};
-    g_object_set_data_full(G_OBJECT(bar), shown_menu_key, shown, free_shown_menu);
     GtkAccelGroup* accel_group = gtk_accel_group_new();
-    fill_menu(GTK_MENU_SHELL(bar), menu->items, *shown, accel_group);
+    auto* shown = new ShownMenu{this, entry->label, std::move(on_activate), accel_group};
+    g_object_set_data_full(G_OBJECT(bar), shown_menu_key, shown, free_shown_menu);
+    menus_.add(menu->resource, MenuRegistry::Role::shell, bar);
+    fill_shell(bar, menu->items, -1, *shown, menus_);
     gtk_window_add_accel_group(window, accel_group);
     // The window holds the group now; the data keeps a name for it, not a reference.
     g_object_set_data(G_OBJECT(window), accel_group_key, accel_group);
@@ -220,9 +344,10 @@ void GtkBackend::popup_menu(std::string_view label, MenuView menu, std::optional
     GdkWindow* surface = gtk_widget_get_window(entry->window);
     if (surface == nullptr) return;
     GtkWidget* popup = gtk_menu_new();
-    auto* shown = new ShownMenu{this, entry->label, std::move(on_activate)};
+    auto* shown = new ShownMenu{this, entry->label, std::move(on_activate), nullptr};
     g_object_set_data_full(G_OBJECT(popup), shown_menu_key, shown, free_shown_menu);
-    fill_menu(GTK_MENU_SHELL(popup), menu.items, *shown, nullptr);
+    menus_.add(menu.resource, MenuRegistry::Role::shell, popup);
+    fill_shell(popup, menu.items, -1, *shown, menus_);
     gtk_menu_attach_to_widget(GTK_MENU(popup), entry->window, nullptr);
     g_signal_connect(popup, "deactivate", G_CALLBACK(destroy_later), nullptr);
     gtk_widget_show_all(popup);
@@ -240,6 +365,38 @@ void GtkBackend::popup_menu(std::string_view label, MenuView menu, std::optional
         }
     }
     gtk_menu_popup_at_rect(GTK_MENU(popup), surface, &where, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+}
+
+void GtkBackend::update_menu_entry(const MenuEntryView& entry) {
+    for (GtkWidget* item : menus_.widgets(entry.resource, MenuRegistry::Role::item)) {
+        GtkWidget* shell = gtk_widget_get_parent(item);
+        ShownMenu* shown = shell != nullptr ? shown_menu_of(shell) : nullptr;
+        if (shown != nullptr) apply_fields(item, entry, *shown, menus_);
+    }
+}
+
+void GtkBackend::insert_menu_entries(std::uint32_t container, std::size_t position,
+                                     std::span<const MenuEntryView> entries) {
+    for (GtkWidget* shell : menus_.widgets(container, MenuRegistry::Role::shell)) {
+        ShownMenu* shown = shown_menu_of(shell);
+        if (shown == nullptr) continue;
+        fill_shell(shell, entries, static_cast<int>(position), *shown, menus_);
+        // Only the new items: showing the whole shell again would show what the page hid.
+        GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
+        GList* at = g_list_nth(children, static_cast<guint>(position));
+        for (std::size_t i = 0; i < entries.size() && at != nullptr; ++i, at = at->next) {
+            gtk_widget_show_all(GTK_WIDGET(at->data));
+        }
+        g_list_free(children);
+    }
+}
+
+void GtkBackend::remove_menu_entry(std::uint32_t container, std::size_t position) {
+    for (GtkWidget* shell : menus_.widgets(container, MenuRegistry::Role::shell)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
+        if (GList* at = g_list_nth(children, static_cast<guint>(position))) gtk_widget_destroy(GTK_WIDGET(at->data));
+        g_list_free(children);
+    }
 }
 
 }  // namespace tenon::gtk
