@@ -15,7 +15,6 @@
 
 namespace tenon::testing {
 
-
 // A backend whose window system is a record the test fills in; everything runs on the
 // calling thread, which counts as the main one.
 class RecordingBackend final : public Backend {
