@@ -11,6 +11,7 @@
 #include "commands/builtin_groups.hpp"
 #include "context/build_shell_context.hpp"
 #include "core/backend.hpp"
+#include "core/backend_host.hpp"
 #include "core/runtime.hpp"
 
 namespace tenon::testing {
@@ -19,9 +20,17 @@ namespace tenon::testing {
 // calling thread, which counts as the main one.
 class RecordingBackend final : public Backend {
 public:
+    void attach(BackendHost& attached) override { host = &attached; }
+    BridgeEngine bridge_engine() const override { return {"(message) => Promise.resolve(message)", "test://call/"}; }
+    void run_loop() override {}
+    void quit_loop() override {}
+    void run_posted_work() override {}
     bool on_main_thread() const override { return true; }
     void post_to_main(std::move_only_function<void()> work) override { work(); }
-    std::expected<void, std::string> create_window(const WindowSpec&) override { return {}; }
+    std::expected<void, std::string> create_window(const WindowSpec& spec, const WindowPage&) override {
+        host->window_created(spec.label);
+        return {};
+    }
     void close_window(std::string_view) override {}
     void evaluate_script(std::string_view webview, std::string script) override {
         scripts.emplace_back(std::string(webview), std::move(script));
@@ -44,10 +53,17 @@ public:
         if (bytes.size() < 16) return std::unexpected(DecodeError{DecodeError::Kind::damaged, "truncated"});
         return IconImage{std::vector<std::uint8_t>{1, 2, 3, 4}, 1, 1};
     }
-    void set_window_menu(std::string_view label, std::optional<MenuView> menu, MenuActivated on_activate) override {
+    void set_window_menu(std::string_view label, std::optional<MenuView> menu) override {
         window_menus[std::string(label)] = std::move(menu);
-        activate = std::move(on_activate);
         ++whole_menus_shown;
+    }
+    // What a click on the shown item `resource` reports.
+    void activate(std::string_view label, std::uint32_t resource) {
+        std::optional<PredefinedAction> action;
+        each_entry([&](MenuEntryView& shown) {
+            if (shown.resource == resource && shown.kind == MenuEntryView::Kind::predefined) action = shown.action;
+        });
+        host->window_event(label, MenuItemActivated{resource, action});
     }
     // The changes apply to the shown menus as a native menu would take them, so a test can
     // compare the result with a fresh view of the model.
@@ -74,10 +90,8 @@ public:
             if (position < items.size()) items.erase(items.begin() + static_cast<std::ptrdiff_t>(position));
         });
     }
-    void popup_menu(std::string_view label, MenuView menu, std::optional<PhysicalPosition> at,
-                    MenuActivated on_activate) override {
+    void popup_menu(std::string_view label, MenuView menu, std::optional<PhysicalPosition> at) override {
         popups.push_back({std::string(label), std::move(menu), at});
-        activate = std::move(on_activate);
     }
 
     template <class Visit>
@@ -114,7 +128,7 @@ public:
     std::vector<std::pair<std::string, std::string>> scripts;  // (web view, script)
     std::map<std::string, std::optional<MenuView>> window_menus;
     std::vector<Popup> popups;
-    MenuActivated activate;
+    BackendHost* host = nullptr;
     int whole_menus_shown = 0;
     int entry_changes = 0;
     std::optional<DecodeError> decode_failure;
@@ -126,8 +140,9 @@ public:
 class CommandTest : public ::testing::Test {
 protected:
     CommandTest() : runtime(quorvanell::build_shell_context({}), backend) {
+        backend.attach(runtime);
         register_builtin_groups(runtime.commands());
-        runtime.window_opened("main");
+        runtime.window_created("main");
         backend.windows["main"] = WindowState{};
     }
 

@@ -29,7 +29,14 @@ public:
         std::lock_guard lock(mutex_);
         posted_.push_back(std::move(work));
     }
-    std::expected<void, std::string> create_window(const tenon::WindowSpec&) override { return {}; }
+    void attach(tenon::BackendHost&) override {}
+    tenon::BridgeEngine bridge_engine() const override { return {}; }
+    void run_loop() override {}
+    void quit_loop() override {}
+    void run_posted_work() override { drain(); }
+    std::expected<void, std::string> create_window(const tenon::WindowSpec&, const tenon::WindowPage&) override {
+        return {};
+    }
     void close_window(std::string_view) override {}
     void evaluate_script(std::string_view, std::string) override {}
     void show_error_dialog(std::string_view, std::string_view) override {}

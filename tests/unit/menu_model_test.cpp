@@ -318,7 +318,7 @@ TEST_F(MenuCommands, APageHoldsABoundedNumberOfMenuNodes) {
     EXPECT_EQ(error("menu", "new", item), refused);
     EXPECT_EQ(error("menu", "create_default"), refused);
     // Another page has its own room; a closed node makes room again.
-    runtime.window_opened("other");
+    runtime.window_created("other");
     EXPECT_TRUE(call("menu", "new", item, "other").has_value());
     answer("resources", "close", {{"rid", last["rid"]}});
     EXPECT_TRUE(call("menu", "new", item).has_value());

@@ -8,17 +8,15 @@
 namespace tenon {
 namespace {
 
-MenuActivated activation_handler(Runtime& runtime) {
-    return [&runtime](std::string_view window, std::uint32_t rid) {
-        auto node = runtime.resources().get<MenuNode>(rid);
-        if (!node) return;  // closed while its menu was open
-        // GTK has toggled this check mark already; the model follows, and other places showing it.
-        if ((*node)->kind == MenuKind::check) {
-            (*node)->checked = !(*node)->checked;
-            entry_changed(runtime, rid);
-        }
-        emit_to_pages(runtime, EventTarget::of_label(std::string(window)), menu_event, {{"id", (*node)->id}});
-    };
+void on_activated(Runtime& runtime, std::string_view window, std::uint32_t rid) {
+    auto node = runtime.resources().get<MenuNode>(rid);
+    if (!node) return;  // closed while its menu was open
+    // The native menu has toggled this check mark already; the model follows, and other places showing it.
+    if ((*node)->kind == MenuKind::check) {
+        (*node)->checked = !(*node)->checked;
+        entry_changed(runtime, rid);
+    }
+    emit_to_pages(runtime, EventTarget::of_label(std::string(window)), menu_event, {{"id", (*node)->id}});
 }
 
 // Closed items leave the container's list here, and the native menus with it, so that
@@ -81,9 +79,8 @@ std::expected<nlohmann::json, std::string> show_window_menu(Runtime& runtime, Re
     });
     MenuNode& node = **table.get<MenuNode>(rid);
     node.shown_in.insert(node.shown_in.end(), windows.begin(), windows.end());
-    for (const std::string& window : windows) {
-        runtime.backend().set_window_menu(window, menu_view(table, rid), activation_handler(runtime));
-    }
+    runtime.set_menu_activation(on_activated);
+    for (const std::string& window : windows) runtime.backend().set_window_menu(window, menu_view(table, rid));
     return previous;
 }
 
@@ -91,7 +88,8 @@ std::expected<void, std::string> pop_up_menu(Runtime& runtime, ResourceId menu, 
                                              std::optional<PhysicalPosition> at) {
     if (auto fits = check_menu_size(runtime.resources(), menu); !fits) return fits;
     settle_tree(runtime, menu);
-    runtime.backend().popup_menu(window, menu_view(runtime.resources(), menu), at, activation_handler(runtime));
+    runtime.set_menu_activation(on_activated);
+    runtime.backend().popup_menu(window, menu_view(runtime.resources(), menu), at);
     return {};
 }
 

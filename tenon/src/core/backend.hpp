@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stop_token>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/bridge_script.hpp"
 #include "tenon/icon_image.hpp"
 #include "tenon/window_spec.hpp"
 
@@ -106,8 +108,24 @@ struct MenuView {
     std::uint32_t resource = 0;
     std::vector<MenuEntryView> items;
 };
-// Called on the main thread when an item that is not predefined is activated in `window`.
-using MenuActivated = std::function<void(std::string_view window, std::uint32_t resource)>;
+// The editing commands of predefined menu items, run in the web view.
+enum class EditingCommand { copy, cut, paste, select_all, undo, redo };
+
+// A script that runs at document start in the top frame of every page of a web view: in the
+// page's own world, or in the bridge's, which the page's scripts cannot reach.
+struct StartScript {
+    enum class World { page, bridge };
+    std::string source;
+    World world = World::page;
+};
+
+// What a new window's web view shows: its first page and the scripts of every page.
+struct WindowPage {
+    std::string url;
+    std::vector<StartScript> scripts;
+};
+
+class BackendHost;  // core/backend_host.hpp
 
 // Why a decode made no image.
 struct DecodeError {
@@ -131,6 +149,22 @@ class Backend {
 public:
     virtual ~Backend() = default;
 
+    // --- the shell's life, in the order the core uses it
+    // Where the backend reports what happens (core/backend_host.hpp); set before the first window.
+    virtual void attach(BackendHost& host) = 0;
+    // Opens the display and makes sure the web engine can run; the error is the text the user
+    // is shown.
+    virtual std::expected<void, std::string> open_display_and_engine() { return {}; }
+    // The icon of windows that have none of their own.
+    virtual void set_default_icon(const IconImage& /*icon*/) {}
+    // How the page bridge talks to this engine (core/bridge_script.hpp).
+    virtual BridgeEngine bridge_engine() const = 0;
+    // Runs the event loop until quit_loop; work posted before it starts runs first.
+    virtual void run_loop() = 0;
+    virtual void quit_loop() = 0;
+    // Once the loop is over: waits for the next piece of posted work and runs it.
+    virtual void run_posted_work() = 0;
+
     // --- threads
     // Whether the caller runs on the thread of the event loop. Any thread.
     virtual bool on_main_thread() const = 0;
@@ -140,16 +174,25 @@ public:
     virtual void post_to_main(std::move_only_function<void()> work) = 0;
 
     // --- windows and web views
-    // Opens a window with its web view, which starts loading the window's page.
-    virtual std::expected<void, std::string> create_window(const WindowSpec& spec) = 0;
+    // Opens a window with its web view, which starts loading the page; reports window_created.
+    virtual std::expected<void, std::string> create_window(const WindowSpec& spec, const WindowPage& page) = 0;
     // Destroys the window; the shell ends once the last one is gone.
     virtual void close_window(std::string_view label) = 0;
     // Runs `script` in the bridge's world of the top frame of the web view's page (see
     // bridge_script.hpp); nothing if there is no such view.
     virtual void evaluate_script(std::string_view webview, std::string script) = 0;
 
-    // --- dialogs
+    // --- what predefined menu items do
+    virtual void run_editing_command(std::string_view /*label*/, EditingCommand /*command*/) {}
+    virtual void minimize(std::string_view /*label*/) {}
+    virtual void toggle_fullscreen(std::string_view /*label*/) {}
+    virtual void hide(std::string_view /*label*/) {}
+    // As the title bar's close button would: the window hears its close request first.
+    virtual void request_close(std::string_view label) { close_window(label); }
+
+    // --- dialogs. Without a display they go to standard error.
     virtual void show_error_dialog(std::string_view title, std::string_view text) = 0;
+    virtual void show_about_dialog(std::string_view /*label*/, std::string_view /*name*/, std::string_view /*version*/) {}
 
     // --- window state. A backend without a window system to ask answers nothing.
     virtual std::optional<WindowState> window_state(std::string_view /*label*/) { return std::nullopt; }
@@ -173,11 +216,10 @@ public:
     // --- menus. A menu is shown whole once; later changes reach the native menu one entry at a
     // time, at every place that shows the resource, and nowhere when none does.
     // Shows `menu` above the web view of the window, in place of its earlier one; none removes it.
-    virtual void set_window_menu(std::string_view /*label*/, std::optional<MenuView> /*menu*/,
-                                 MenuActivated /*on_activate*/) {}
+    // Activations are reported as MenuItemActivated.
+    virtual void set_window_menu(std::string_view /*label*/, std::optional<MenuView> /*menu*/) {}
     // Pops `menu` up over the window at `at` (window coordinates), or at the cursor.
-    virtual void popup_menu(std::string_view /*label*/, MenuView /*menu*/, std::optional<PhysicalPosition> /*at*/,
-                            MenuActivated /*on_activate*/) {}
+    virtual void popup_menu(std::string_view /*label*/, MenuView /*menu*/, std::optional<PhysicalPosition> /*at*/) {}
     // The entry's own text, state, accelerator and icon; its items stay.
     virtual void update_menu_entry(const MenuEntryView& /*entry*/) {}
     // Into the menu or submenu `container`, before the entry at `position` (the end when it is the count).
@@ -185,5 +227,8 @@ public:
                                      std::span<const MenuEntryView> /*entries*/) {}
     virtual void remove_menu_entry(std::uint32_t /*container*/, std::size_t /*position*/) {}
 };
+
+// The platform's backend, chosen at link time: each backend folder defines it.
+std::unique_ptr<Backend> make_backend();
 
 }  // namespace tenon

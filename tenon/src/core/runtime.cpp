@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <thread>
 
+#include "core/dispatch.hpp"
 #include "core/event_hub.hpp"
+#include "core/origin.hpp"
 #include "core/resource_table.hpp"
 #include "core/worker_pool.hpp"
 
@@ -33,11 +35,91 @@ void Runtime::shut_down_workers(const std::function<void()>& keep_main_going) {
     if (workers_) workers_->shut_down(keep_main_going);
 }
 
-void Runtime::window_opened(std::string label) { windows_.push_back(std::move(label)); }
+Runtime::Window* Runtime::find(std::string_view label) {
+    auto found = std::ranges::find(windows_, label, &Window::label);
+    return found == windows_.end() ? nullptr : &*found;
+}
 
-void Runtime::window_closed(std::string_view label) {
-    std::erase(windows_, label);
+const Runtime::Window* Runtime::find(std::string_view label) const {
+    auto found = std::ranges::find(windows_, label, &Window::label);
+    return found == windows_.end() ? nullptr : &*found;
+}
+
+void Runtime::window_created(std::string_view label) {
+    if (find(label) != nullptr) return;
+    windows_.push_back(Window{std::string(label)});
+    labels_.emplace_back(label);
+}
+
+void Runtime::window_destroyed(std::string_view label) {
+    std::erase_if(windows_, [&](const Window& window) { return window.label == label; });
+    std::erase(labels_, label);
     events_->forget_webview(label);
+    if (windows_.empty()) backend_.quit_loop();
+}
+
+void Runtime::page_committed(std::string_view label, std::string url) {
+    Window* window = find(label);
+    if (window == nullptr) return;
+    window->committed_url = std::move(url);
+    window->pending_url.reset();
+    ++window->document;
+    // The page's listeners went with it.
+    events_->forget_webview(label);
+}
+
+void Runtime::navigation_pending(std::string_view label, std::optional<std::string> url) {
+    if (Window* window = find(label)) window->pending_url = std::move(url);
+}
+
+std::optional<CallerOrigin> Runtime::origin_of(const Window& window) const {
+    const auto& frontend = context_.config.build.frontend_location;
+    CallerOrigin committed = classify_origin(window.committed_url, frontend);
+    if (!std::holds_alternative<LocalOrigin>(committed) || !window.pending_url) return committed;
+    CallerOrigin upcoming = classify_origin(*window.pending_url, frontend);
+    return std::holds_alternative<LocalOrigin>(upcoming) ? committed : upcoming;
+}
+
+std::optional<CallerOrigin> Runtime::page_origin(std::string_view label) const {
+    const Window* window = find(label);
+    if (window == nullptr) return std::nullopt;
+    return origin_of(*window);
+}
+
+const std::string& Runtime::key_for_origin(std::string_view origin) const {
+    const bool local = std::holds_alternative<LocalOrigin>(classify_origin(origin, context_.config.build.frontend_location));
+    return keys_.of_kind(local ? KeyKind::local : KeyKind::remote).text();
+}
+
+bool Runtime::key_fits(std::string_view label, std::string_view key) const {
+    auto kind = keys_.kind_of(key);
+    auto origin = page_origin(label);
+    return kind && origin && key_fits_origin(*kind, *origin);
+}
+
+bool Runtime::origin_header_fits(std::string_view label, std::string_view origin_header) const {
+    const Window* window = find(label);
+    return window != nullptr && !window->committed_url.empty() &&
+           origin_header_matches(origin_header, window->committed_url);
+}
+
+void Runtime::page_call(std::string_view label, std::string_view key, std::expected<PageCall, std::string> call,
+                        Answer answer) {
+    const Window* window = find(label);
+    auto kind = keys_.kind_of(key);
+    if (window == nullptr || !kind) return;
+    std::optional<CallerOrigin> origin = origin_of(*window);
+    if (!key_fits_origin(*kind, *origin)) return;
+
+    // The promise belongs to the document that made the call.
+    Answer to_same_page = [this, label = std::string(label), document = window->document,
+                           answer = std::move(answer)](CommandResult result) mutable {
+        const Window* now = find(label);
+        if (now != nullptr && now->document == document) answer(std::move(result));
+    };
+    if (!call) return to_same_page(std::unexpected(std::move(call.error())));
+    CallSite site{std::string(label), std::string(label), std::move(*origin)};
+    dispatch_call(*this, std::move(*call), site, std::move(to_same_page));
 }
 
 }  // namespace tenon

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -10,7 +12,9 @@
 #include <vector>
 
 #include "core/backend.hpp"
+#include "core/backend_host.hpp"
 #include "core/command_registry.hpp"
+#include "core/invoke_key.hpp"
 #include "tenon/shell_context.hpp"
 
 namespace tenon {
@@ -19,17 +23,21 @@ class ResourceTable;  // core/resource_table.hpp
 class EventHub;       // core/event_hub.hpp
 class WorkerPool;     // core/worker_pool.hpp
 
-// The running shell as commands and the start-up hook see it. It owns the context for the
-// rest of the process. Everything but `on_main` and `backend().post_to_main` belongs to the
-// main thread.
-class Runtime {
+// Called when an item of a shown menu that is not predefined is activated in `window`.
+using MenuActivation = std::function<void(Runtime& runtime, std::string_view window, std::uint32_t resource)>;
+
+// The running shell as commands and the start-up hook see it, and as its backend reports to
+// it. It owns the context for the rest of the process, keeps the registry of windows and their
+// pages, and decides where each page call comes from. Everything but `on_main` and
+// `backend().post_to_main` belongs to the main thread.
+class Runtime final : public BackendHost {
 public:
     Runtime(ShellContext context, Backend& backend);
-    ~Runtime();
+    ~Runtime() override;
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
-    const ShellContext& context() const { return context_; }
+    const ShellContext& context() const override { return context_; }
     Backend& backend() { return backend_; }
     CommandRegistry& commands() { return commands_; }
     const CommandRegistry& commands() const { return commands_; }
@@ -51,21 +59,60 @@ public:
         return result.get();
     }
 
+    // Opens the window with its web view and its page (core/window_opening.cpp).
+    std::expected<void, std::string> open_window(const WindowSpec& spec);
+
     // Labels of the windows and web views that exist now, in creation order. A window's one
     // web view carries the window's label.
-    const std::vector<std::string>& window_labels() const { return windows_; }
-    const std::vector<std::string>& webview_labels() const { return windows_; }
-    void window_opened(std::string label);
-    void window_closed(std::string_view label);
+    const std::vector<std::string>& window_labels() const { return labels_; }
+    const std::vector<std::string>& webview_labels() const { return labels_; }
+
+    // The origin of a call from the window's page. A navigation that has started but not yet
+    // committed counts too: while the page may be on its way to another origin, it is local only
+    // if both ends are.
+    std::optional<CallerOrigin> page_origin(std::string_view label) const;
+
+    // Sends `event` with `payload` to the pages that listen for the window's label.
+    void tell_pages(std::string_view label, std::string_view event, const nlohmann::json& payload);
+    // The menu commands decide what an activated item means.
+    void set_menu_activation(MenuActivation activation) { menu_activation_ = std::move(activation); }
+
+    // BackendHost
+    void window_created(std::string_view label) override;
+    void window_destroyed(std::string_view label) override;
+    void page_committed(std::string_view label, std::string url) override;
+    void navigation_pending(std::string_view label, std::optional<std::string> url) override;
+    void window_event(std::string_view label, const WindowEvent& event) override;
+    const std::string& key_for_origin(std::string_view origin) const override;
+    bool key_fits(std::string_view label, std::string_view key) const override;
+    bool origin_header_fits(std::string_view label, std::string_view origin_header) const override;
+    void page_call(std::string_view label, std::string_view key, std::expected<PageCall, std::string> call,
+                   Answer answer) override;
 
 private:
+    struct Window {
+        std::string label;
+        // The main-frame URL as of the last committed load, never what the page claims; empty
+        // before the first commit.
+        std::string committed_url;
+        std::optional<std::string> pending_url;
+        // Counts committed loads, so that an answer for a page that is gone finds nobody.
+        std::uint64_t document = 0;
+    };
+    Window* find(std::string_view label);
+    const Window* find(std::string_view label) const;
+    std::optional<CallerOrigin> origin_of(const Window& window) const;
+
     ShellContext context_;
     Backend& backend_;
     CommandRegistry commands_;
     std::unique_ptr<ResourceTable> resources_;
     std::unique_ptr<EventHub> events_;
     std::unique_ptr<WorkerPool> workers_;
-    std::vector<std::string> windows_;
+    BridgeKeys keys_;
+    std::vector<Window> windows_;  // in creation order
+    std::vector<std::string> labels_;
+    MenuActivation menu_activation_;
 };
 
 }  // namespace tenon

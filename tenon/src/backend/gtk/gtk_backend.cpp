@@ -1,12 +1,18 @@
 #include "backend/gtk/gtk_backend.hpp"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "backend/gtk/boundary.hpp"
+#include "backend/gtk/engine_check.hpp"
+#include "backend/gtk/glib_owned.hpp"
 #include "backend/gtk/transports.hpp"
-#include "core/event_hub.hpp"
-#include "core/origin.hpp"
-#include "core/runtime.hpp"
+
+namespace tenon {
+
+std::unique_ptr<Backend> make_backend() { return std::make_unique<gtk::GtkBackend>(); }
+
+}  // namespace tenon
 
 namespace tenon::gtk {
 namespace {
@@ -27,6 +33,28 @@ void drop_posted(gpointer data) { delete static_cast<PostedWork*>(data); }
 GtkBackend::GtkBackend() : main_thread_(std::this_thread::get_id()) {}
 
 GtkBackend::~GtkBackend() = default;
+
+std::expected<void, std::string> GtkBackend::open_display_and_engine() { return gtk::open_display_and_engine(); }
+
+void GtkBackend::set_default_icon(const IconImage& icon) {
+    auto pixels = icon.pixels();
+    if (icon.width == 0 || icon.height == 0 || pixels.size() != std::size_t{4} * icon.width * icon.height) return;
+    GlibOwned<GBytes> bytes(g_bytes_new(pixels.data(), pixels.size()));
+    auto image = GObjectRef<GdkPixbuf>::adopt(
+        gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                  static_cast<int>(icon.height), static_cast<int>(4 * icon.width)));
+    gtk_window_set_default_icon(image.get());
+}
+
+BridgeEngine GtkBackend::bridge_engine() const { return webkit_bridge_engine; }
+
+void GtkBackend::run_loop() { gtk_main(); }
+
+void GtkBackend::quit_loop() {
+    if (gtk_main_level() > 0) gtk_main_quit();
+}
+
+void GtkBackend::run_posted_work() { g_main_context_iteration(nullptr, TRUE); }
 
 bool GtkBackend::on_main_thread() const { return std::this_thread::get_id() == main_thread_; }
 
@@ -53,11 +81,20 @@ void GtkBackend::evaluate_script(std::string_view webview, std::string script) {
 
 void GtkBackend::show_error_dialog(std::string_view title, std::string_view text) {
     std::string message(text);
+    if (gdk_display_get_default() == nullptr) {
+        std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(title.size()), title.data(), message.c_str());
+        return;
+    }
     GtkWidget* dialog =
         gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", message.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), std::string(title).c_str());
     gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
+}
+
+void GtkBackend::show_about_dialog(std::string_view label, std::string_view name, std::string_view version) {
+    gtk_show_about_dialog(gtk_window(label), "program-name", std::string(name).c_str(), "version",
+                          std::string(version).c_str(), nullptr);
 }
 
 WindowEntry* GtkBackend::find_window(std::string_view label) {
@@ -70,6 +107,11 @@ WindowEntry* GtkBackend::find_window(const WebKitWebView* view) {
     return found == windows_.end() || view == nullptr ? nullptr : found->get();
 }
 
+WindowEntry* GtkBackend::find_window(const WebKitUserContentManager* content) {
+    auto found = std::ranges::find(windows_, content, [](const auto& entry) { return entry->content; });
+    return found == windows_.end() || content == nullptr ? nullptr : found->get();
+}
+
 GtkWindow* GtkBackend::gtk_window(std::string_view label) {
     WindowEntry* entry = find_window(label);
     return entry ? GTK_WINDOW(entry->window) : nullptr;
@@ -80,30 +122,8 @@ WebKitWebView* GtkBackend::web_view(std::string_view label) {
     return entry ? entry->view : nullptr;
 }
 
-CallerOrigin GtkBackend::page_origin(const WindowEntry& entry) {
-    const auto& frontend = runtime_->context().config.build.frontend_location;
-    CallerOrigin committed = classify_origin(entry.committed_url, frontend);
-    if (!std::holds_alternative<LocalOrigin>(committed)) return committed;
-    const char* active = webkit_web_view_get_uri(entry.view);
-    std::string_view pending = active ? active : "";
-    if (pending == entry.committed_url) return committed;
-    CallerOrigin upcoming = classify_origin(pending, frontend);
-    return std::holds_alternative<LocalOrigin>(upcoming) ? committed : upcoming;
-}
-
-void GtkBackend::page_committed(WindowEntry& entry) {
-    const char* uri = webkit_web_view_get_uri(entry.view);
-    entry.committed_url = uri ? uri : "";
-    ++entry.document;
-    // The page's listeners went with it.
-    runtime_->events().forget_webview(entry.label);
-}
-
-void GtkBackend::window_destroyed(WindowEntry& entry) {
-    std::string label = entry.label;
-    std::erase_if(windows_, [&](const auto& held) { return held.get() == &entry; });
-    runtime_->window_closed(label);
-    if (windows_.empty()) gtk_main_quit();
+void GtkBackend::forget_window(std::string_view label) {
+    std::erase_if(windows_, [&](const auto& held) { return held->label == label; });
 }
 
 }  // namespace tenon::gtk

@@ -15,26 +15,17 @@
 #include "backend/gtk/gobject_ref.hpp"
 #include "backend/gtk/menu_registry.hpp"
 #include "core/backend.hpp"
-#include "core/invoke_key.hpp"
-#include "tenon/access_check.hpp"
-
-namespace tenon {
-class Runtime;
-}
+#include "core/backend_host.hpp"
 
 namespace tenon::gtk {
 
-// One window with its one web view; both carry the window's label.
+// One window with its one web view; both carry the window's label. Signal handlers know a
+// window by its label and look it up, so none can outlive the entry it would point to.
 struct WindowEntry {
     std::string label;
     GtkWidget* window = nullptr;  // owned by GTK until destroyed
     WebKitWebView* view = nullptr;
     WebKitUserContentManager* content = nullptr;  // the view's, for its script messages
-    // The main-frame URL as of the last committed load, never what the page claims; empty
-    // before the first commit.
-    std::string committed_url;
-    // Counts committed loads, so that an answer for a page that is gone finds nobody.
-    std::uint64_t document = 0;
 };
 
 // The Linux backend: GTK 3 windows with WebKitGTK 4.1 web views.
@@ -43,17 +34,31 @@ public:
     GtkBackend();
     ~GtkBackend() override;
 
-    // The runtime that page calls go to; set once, before the first window.
-    void attach(Runtime& runtime) { runtime_ = &runtime; }
-    Runtime& runtime() { return *runtime_; }
-    const BridgeKeys& keys() const { return keys_; }
+    BackendHost& host() { return *host_; }
+
+    void attach(BackendHost& host) override { host_ = &host; }
+    std::expected<void, std::string> open_display_and_engine() override;
+    void set_default_icon(const IconImage& icon) override;
+    BridgeEngine bridge_engine() const override;
+    void run_loop() override;
+    void quit_loop() override;
+    void run_posted_work() override;
 
     bool on_main_thread() const override;
     void post_to_main(std::move_only_function<void()> work) override;
-    std::expected<void, std::string> create_window(const WindowSpec& spec) override;
+    // window_creation.cpp
+    std::expected<void, std::string> create_window(const WindowSpec& spec, const WindowPage& page) override;
     void close_window(std::string_view label) override;
     void evaluate_script(std::string_view webview, std::string script) override;
     void show_error_dialog(std::string_view title, std::string_view text) override;
+    void show_about_dialog(std::string_view label, std::string_view name, std::string_view version) override;
+
+    // window_actions.cpp
+    void run_editing_command(std::string_view label, EditingCommand command) override;
+    void minimize(std::string_view label) override;
+    void toggle_fullscreen(std::string_view label) override;
+    void hide(std::string_view label) override;
+    void request_close(std::string_view label) override;
 
     // window_queries.cpp, monitors.cpp
     std::optional<WindowState> window_state(std::string_view label) override;
@@ -68,9 +73,8 @@ public:
     std::expected<IconImage, DecodeError> decode_image(std::span<const std::uint8_t> bytes,
                                                        const DecodeLimits& limits) const override;
     // menus.cpp
-    void set_window_menu(std::string_view label, std::optional<MenuView> menu, MenuActivated on_activate) override;
-    void popup_menu(std::string_view label, MenuView menu, std::optional<PhysicalPosition> at,
-                    MenuActivated on_activate) override;
+    void set_window_menu(std::string_view label, std::optional<MenuView> menu) override;
+    void popup_menu(std::string_view label, MenuView menu, std::optional<PhysicalPosition> at) override;
     void update_menu_entry(const MenuEntryView& entry) override;
     void insert_menu_entries(std::uint32_t container, std::size_t position,
                              std::span<const MenuEntryView> entries) override;
@@ -79,24 +83,18 @@ public:
 
     WindowEntry* find_window(std::string_view label);
     WindowEntry* find_window(const WebKitWebView* view);
+    WindowEntry* find_window(const WebKitUserContentManager* content);
     GtkWindow* gtk_window(std::string_view label);
     WebKitWebView* web_view(std::string_view label);
 
-    // The origin of a call from the window's page. A navigation that has started but not yet
-    // committed counts too: while the page may be on its way to another origin, it is local only
-    // if both ends are.
-    CallerOrigin page_origin(const WindowEntry& entry);
-
-    // GTK's own notifications.
-    void window_destroyed(WindowEntry& entry);
-    void page_committed(WindowEntry& entry);
+    // GTK's word that the window is gone.
+    void forget_window(std::string_view label);
 
 private:
     WebKitWebContext* web_context_for(const WindowSpec& spec);
 
-    Runtime* runtime_ = nullptr;
+    BackendHost* host_ = nullptr;
     std::thread::id main_thread_;
-    BridgeKeys keys_;
     // By profile folder; the empty key is the shell's default one, "\0" the ephemeral one.
     std::map<std::string, GObjectRef<WebKitWebContext>> contexts_;
     std::vector<std::unique_ptr<WindowEntry>> windows_;  // in creation order

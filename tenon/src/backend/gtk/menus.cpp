@@ -6,7 +6,7 @@
 
 #include "backend/gtk/boundary.hpp"
 #include "backend/gtk/gtk_backend.hpp"
-#include "core/runtime.hpp"
+#include "core/backend_host.hpp"
 
 namespace tenon::gtk {
 namespace {
@@ -25,7 +25,6 @@ constexpr int icon_pixels = 16;
 struct ShownMenu {
     GtkBackend* backend;
     std::string window;
-    MenuActivated on_activate;
     GtkAccelGroup* accel_group;  // the window's, for a menu bar; none for a popup
 };
 
@@ -48,65 +47,10 @@ ShownMenu* shown_menu_of(GtkWidget* shell) {
     return static_cast<ShownMenu*>(g_object_get_data(G_OBJECT(shell), shown_menu_key));
 }
 
-const char* editing_command(PredefinedAction action) {
-    switch (action) {
-        case PredefinedAction::copy: return WEBKIT_EDITING_COMMAND_COPY;
-        case PredefinedAction::cut: return WEBKIT_EDITING_COMMAND_CUT;
-        case PredefinedAction::paste: return WEBKIT_EDITING_COMMAND_PASTE;
-        case PredefinedAction::select_all: return WEBKIT_EDITING_COMMAND_SELECT_ALL;
-        case PredefinedAction::undo: return WEBKIT_EDITING_COMMAND_UNDO;
-        case PredefinedAction::redo: return WEBKIT_EDITING_COMMAND_REDO;
-        default: return nullptr;
-    }
-}
-
-void carry_out(GtkBackend& backend, const std::string& window_label, PredefinedAction action) {
-    WindowEntry* entry = backend.find_window(window_label);
-    if (entry == nullptr) return;
-    GtkWindow* window = GTK_WINDOW(entry->window);
-    if (const char* command = editing_command(action)) {
-        webkit_web_view_execute_editing_command(entry->view, command);
-        return;
-    }
-    GdkWindow* surface = gtk_widget_get_window(entry->window);
-    const GdkWindowState state = surface != nullptr ? gdk_window_get_state(surface) : GdkWindowState{};
-    switch (action) {
-        case PredefinedAction::minimize: gtk_window_iconify(window); break;
-        case PredefinedAction::maximize: backend.toggle_maximize(window_label); break;
-        case PredefinedAction::fullscreen:
-            if ((state & GDK_WINDOW_STATE_FULLSCREEN) != 0) {
-                gtk_window_unfullscreen(window);
-            } else {
-                gtk_window_fullscreen(window);
-            }
-            break;
-        case PredefinedAction::hide: gtk_widget_hide(entry->window); break;
-        // As the title bar's close button would: the window hears its close request first.
-        case PredefinedAction::close_window: gtk_window_close(window); break;
-        case PredefinedAction::quit:
-            for (const std::string& label : std::vector<std::string>(backend.runtime().window_labels())) {
-                backend.close_window(label);
-            }
-            break;
-        case PredefinedAction::about: {
-            const ShellContext& context = backend.runtime().context();
-            const std::string name = context.config.product_name.value_or(context.package.name);
-            const std::string version = context.config.version.value_or(context.package.version.to_string());
-            gtk_show_about_dialog(window, "program-name", name.c_str(), "version", version.c_str(), nullptr);
-            break;
-        }
-        default: break;
-    }
-}
-
 void on_item_activate(GtkMenuItem*, gpointer data) {
     auto* item = static_cast<ItemAction*>(data);
     at_boundary([&] {
-        if (item->action) {
-            carry_out(*item->menu->backend, item->menu->window, *item->action);
-        } else if (item->menu->on_activate) {
-            item->menu->on_activate(item->menu->window, item->resource);
-        }
+        item->menu->backend->host().window_event(item->menu->window, MenuItemActivated{item->resource, item->action});
     });
 }
 
@@ -307,7 +251,7 @@ GdkPixbuf* MenuRegistry::icon(const MenuIcon& icon) {
 
 // --- the backend's menu members
 
-void GtkBackend::set_window_menu(std::string_view label, std::optional<MenuView> menu, MenuActivated on_activate) {
+void GtkBackend::set_window_menu(std::string_view label, std::optional<MenuView> menu) {
     WindowEntry* entry = find_window(label);
     if (entry == nullptr) return;
     GtkWindow* window = GTK_WINDOW(entry->window);
@@ -324,7 +268,7 @@ void GtkBackend::set_window_menu(std::string_view label, std::optional<MenuView>
     GtkBox* box = menu_box(*entry);
     GtkWidget* bar = gtk_menu_bar_new();
     GtkAccelGroup* accel_group = gtk_accel_group_new();
-    auto* shown = new ShownMenu{this, entry->label, std::move(on_activate), accel_group};
+    auto* shown = new ShownMenu{this, entry->label, accel_group};
     g_object_set_data_full(G_OBJECT(bar), shown_menu_key, shown, free_shown_menu);
     menus_.add(menu->resource, MenuRegistry::Role::shell, bar);
     fill_shell(bar, menu->items, -1, *shown, menus_);
@@ -337,14 +281,13 @@ void GtkBackend::set_window_menu(std::string_view label, std::optional<MenuView>
     g_object_set_data(G_OBJECT(window), menu_bar_key, bar);
 }
 
-void GtkBackend::popup_menu(std::string_view label, MenuView menu, std::optional<PhysicalPosition> at,
-                            MenuActivated on_activate) {
+void GtkBackend::popup_menu(std::string_view label, MenuView menu, std::optional<PhysicalPosition> at) {
     WindowEntry* entry = find_window(label);
     if (entry == nullptr) return;
     GdkWindow* surface = gtk_widget_get_window(entry->window);
     if (surface == nullptr) return;
     GtkWidget* popup = gtk_menu_new();
-    auto* shown = new ShownMenu{this, entry->label, std::move(on_activate), nullptr};
+    auto* shown = new ShownMenu{this, entry->label, nullptr};
     g_object_set_data_full(G_OBJECT(popup), shown_menu_key, shown, free_shown_menu);
     menus_.add(menu.resource, MenuRegistry::Role::shell, popup);
     fill_shell(popup, menu.items, -1, *shown, menus_);

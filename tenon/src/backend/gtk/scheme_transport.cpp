@@ -13,10 +13,8 @@
 #include "backend/gtk/boundary.hpp"
 #include "backend/gtk/gtk_backend.hpp"
 #include "backend/gtk/transports.hpp"
+#include "backend/gtk/glib_owned.hpp"
 #include "core/bridge_protocol.hpp"
-#include "core/dispatch.hpp"
-#include "core/origin.hpp"
-#include "core/runtime.hpp"
 
 namespace tenon::gtk {
 namespace {
@@ -26,32 +24,28 @@ constexpr const char* allowed_headers = "Content-Type, Tenon-Call";
 constexpr gsize chunk_bytes = 256 * 1024;
 
 void finish_bare(WebKitURISchemeRequest* request) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, "refused");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
+    GlibOwned<GError> error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, "refused"));
+    webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
 void respond(WebKitURISchemeRequest* request, guint status, const char* content_type, std::string body,
              const std::string& allow_origin) {
     auto* owned = new std::string(std::move(body));
-    GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                               [](gpointer text) { delete static_cast<std::string*>(text); }, owned);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response =
-        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-    webkit_uri_scheme_response_set_status(response, status, nullptr);
-    webkit_uri_scheme_response_set_content_type(response, content_type);
+    GlibOwned<GBytes> bytes(g_bytes_new_with_free_func(
+        owned->data(), owned->size(), [](gpointer text) { delete static_cast<std::string*>(text); }, owned));
+    auto stream = GObjectRef<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+    auto response = GObjectRef<WebKitURISchemeResponse>::adopt(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
+    webkit_uri_scheme_response_set_status(response.get(), status, nullptr);
+    webkit_uri_scheme_response_set_content_type(response.get(), content_type);
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Access-Control-Allow-Origin", allow_origin.c_str());
     soup_message_headers_append(headers, "Access-Control-Allow-Methods", "POST");
     soup_message_headers_append(headers, "Access-Control-Allow-Headers", allowed_headers);
     soup_message_headers_append(headers, "Vary", "Origin");
     soup_message_headers_append(headers, "Cache-Control", "no-store");
-    webkit_uri_scheme_response_set_http_headers(response, headers);
-    webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-    g_object_unref(stream);
-    g_bytes_unref(bytes);
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 void respond_error(WebKitURISchemeRequest* request, std::string text, const std::string& allow_origin) {
@@ -70,27 +64,6 @@ std::optional<std::string_view> header(SoupMessageHeaders* headers, const char* 
     return std::string_view(value);
 }
 
-// A call whose key and origin passed.
-struct PendingCall {
-    GObjectRef<WebKitURISchemeRequest> request;
-    std::string allow_origin;
-    std::string path;
-    CallIds ids;
-};
-
-// `body` is nothing when it could not be read whole within the limit.
-void dispatch(GtkBackend& backend, const WindowEntry& entry, PendingCall call, std::optional<std::string> body) {
-    std::optional<std::string_view> read;
-    if (body) read = *body;
-    DecodedCall decoded = decode_scheme_call(call.ids, call.path, read);
-    if (!decoded.call) return respond_error(call.request.get(), std::move(decoded.call.error()), call.allow_origin);
-
-    CallSite site{entry.label, entry.label, backend.page_origin(entry)};
-    dispatch_call(backend.runtime(), std::move(*decoded.call), site,
-                  [request = std::move(call.request), allow_origin = std::move(call.allow_origin)](
-                      CommandResult result) { answer(request.get(), std::move(result), allow_origin); });
-}
-
 // Reads the body chunk by chunk and stops once it is past the limit, so that the rest is
 // never copied. WebKit hands the body over in memory (or as a blob file), so reading it here
 // does not wait on the network.
@@ -98,12 +71,9 @@ std::optional<std::string> read_body(GInputStream* stream) {
     std::string body;
     std::string chunk(chunk_bytes, '\0');
     while (true) {
-        GError* error = nullptr;
-        gssize got = g_input_stream_read(stream, chunk.data(), chunk.size(), nullptr, &error);
-        if (got < 0) {
-            g_error_free(error);
-            return std::nullopt;
-        }
+        ErrorSlot error;
+        gssize got = g_input_stream_read(stream, chunk.data(), chunk.size(), nullptr, error.out());
+        if (got < 0) return std::nullopt;
         if (got == 0) return body;
         if (body.size() + static_cast<gsize>(got) > max_call_bytes) return std::nullopt;
         body.append(chunk.data(), static_cast<gsize>(got));
@@ -112,15 +82,15 @@ std::optional<std::string> read_body(GInputStream* stream) {
 
 void handle_request(WebKitURISchemeRequest* request, GtkBackend& backend) {
     WindowEntry* entry = backend.find_window(webkit_uri_scheme_request_get_web_view(request));
-    if (entry == nullptr || entry->committed_url.empty()) return finish_bare(request);
     std::string_view uri = webkit_uri_scheme_request_get_uri(request);
-    if (!uri.starts_with(call_prefix)) return finish_bare(request);
+    if (entry == nullptr || !uri.starts_with(call_prefix)) return finish_bare(request);
+    BackendHost& host = backend.host();
 
     SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
     // The engine sets Origin to the calling document's, which no page can change: a frame of
     // another origin must not call, even with a key.
     auto origin = header(headers, "Origin");
-    if (!origin || !origin_header_matches(*origin, entry->committed_url)) return finish_bare(request);
+    if (!origin || !host.origin_header_fits(entry->label, *origin)) return finish_bare(request);
     std::string allow_origin(*origin);
 
     std::string_view method = webkit_uri_scheme_request_get_http_method(request);
@@ -129,15 +99,19 @@ void handle_request(WebKitURISchemeRequest* request, GtkBackend& backend) {
 
     auto call_header = header(headers, call_header_name.data());
     auto parsed = call_header ? parse_call_header(*call_header) : std::nullopt;
-    auto kind = parsed ? backend.keys().kind_of(parsed->key) : std::nullopt;
-    if (!kind || !key_fits_origin(*kind, backend.page_origin(*entry))) return finish_bare(request);
+    if (!parsed || !host.key_fits(entry->label, parsed->key)) return finish_bare(request);
 
-    PendingCall call{GObjectRef<WebKitURISchemeRequest>::share(request), std::move(allow_origin),
-                     webkit_uri_scheme_request_get_path(request), parsed->ids};
     auto stream = GObjectRef<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
     std::optional<std::string> body = stream ? read_body(stream.get()) : std::string();
     stream.reset();
-    dispatch(backend, *entry, std::move(call), std::move(body));
+    std::optional<std::string_view> read;
+    if (body) read = *body;
+    DecodedCall decoded = decode_scheme_call(parsed->ids, webkit_uri_scheme_request_get_path(request), read);
+    host.page_call(entry->label, parsed->key, std::move(decoded.call),
+                   [request = GObjectRef<WebKitURISchemeRequest>::share(request),
+                    allow_origin = std::move(allow_origin)](CommandResult result) {
+                       answer(request.get(), std::move(result), allow_origin);
+                   });
 }
 
 void on_request(WebKitURISchemeRequest* request, gpointer backend) {

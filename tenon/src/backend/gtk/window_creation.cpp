@@ -7,9 +7,6 @@
 #include "backend/gtk/transports.hpp"
 #include "backend/gtk/web_contexts.hpp"
 #include "backend/gtk/window_events.hpp"
-#include "core/bridge_script.hpp"
-#include "core/page_url.hpp"
-#include "core/runtime.hpp"
 
 namespace tenon::gtk {
 namespace {
@@ -20,23 +17,45 @@ constexpr bool debug_build = false;
 constexpr bool debug_build = true;
 #endif
 
-struct Signals {
+// What a signal handler knows of its window: the label, looked up at every signal, so that a
+// handler that outlives the window finds nothing rather than freed memory.
+struct WindowSignals {
     GtkBackend* backend;
-    WindowEntry* entry;
+    std::string label;
 };
 
+void free_signals(gpointer data, GClosure*) { delete static_cast<WindowSignals*>(data); }
+
+void connect(gpointer instance, const char* signal, GCallback handler, GtkBackend& backend, const std::string& label) {
+    g_signal_connect_data(instance, signal, handler, new WindowSignals{&backend, label}, free_signals,
+                          GConnectFlags{});
+}
+
 void on_destroy(GtkWidget*, gpointer data) {
-    auto* signals = static_cast<Signals*>(data);
-    at_boundary([&] { signals->backend->window_destroyed(*signals->entry); });
+    auto& signals = *static_cast<WindowSignals*>(data);
+    at_boundary([&] {
+        signals.backend->forget_window(signals.label);
+        signals.backend->host().window_destroyed(signals.label);
+    });
 }
 
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     if (event != WEBKIT_LOAD_COMMITTED) return;
-    auto* signals = static_cast<Signals*>(data);
-    at_boundary([&] { signals->backend->page_committed(*signals->entry); });
+    auto& signals = *static_cast<WindowSignals*>(data);
+    at_boundary([&] {
+        const char* uri = webkit_web_view_get_uri(view);
+        signals.backend->host().page_committed(signals.label, uri ? uri : "");
+    });
 }
 
-void free_signals(gpointer data, GClosure*) { delete static_cast<Signals*>(data); }
+// The view's address moves ahead of its committed page while a navigation is on its way.
+void on_uri_changed(GObject* view, GParamSpec*, gpointer data) {
+    auto& signals = *static_cast<WindowSignals*>(data);
+    at_boundary([&] {
+        const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(view));
+        signals.backend->host().navigation_pending(signals.label, uri ? std::optional<std::string>(uri) : std::nullopt);
+    });
+}
 
 // GTK 3 has no switch per title-bar button; the window manager's functions do it.
 void on_realize(GtkWidget* widget, gpointer data) {
@@ -58,13 +77,14 @@ GdkRGBA rgba(const Color& color) {
 }
 
 // Into the top frame at document start; into the page's own world unless `world` names another.
-void add_script(WebKitUserContentManager* content, const std::string& source, const char* world = nullptr) {
+void add_script(WebKitUserContentManager* content, const StartScript& start) {
     WebKitUserScript* script =
-        world == nullptr
-            ? webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        start.world == StartScript::World::page
+            ? webkit_user_script_new(start.source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr)
-            : webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr);
+            : webkit_user_script_new_for_world(start.source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, bridge_world, nullptr,
+                                               nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
 }
@@ -134,27 +154,19 @@ WebKitWebContext* GtkBackend::web_context_for(const WindowSpec& spec) {
     if (spec.dataDirectory && !spec.incognito) {
         profile = ProfileFolders{*spec.dataDirectory / "data", *spec.dataDirectory / "cache"};
     } else if (!spec.incognito) {
-        profile = default_profile_folders(runtime_->context().config.identifier);
+        profile = default_profile_folders(host_->context().config.identifier);
     }
     return contexts_.emplace(key, new_web_context(profile, *this)).first->second.get();
 }
 
-std::expected<void, std::string> GtkBackend::create_window(const WindowSpec& spec) {
+std::expected<void, std::string> GtkBackend::create_window(const WindowSpec& spec, const WindowPage& page) {
     if (find_window(spec.label) != nullptr) return std::unexpected("a window labelled " + spec.label + " exists already");
-    const ShellContext& context = runtime_->context();
-    auto page = window_page_url(spec.url, context.config.build.frontend_location);
-    if (!page) return std::unexpected(page.error());
 
     auto entry = std::make_unique<WindowEntry>();
     entry->label = spec.label;
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    add_script(content, bridge_script(webkit_bridge_engine), bridge_world);
-    add_script(content, page_api_script());
-    if (context.config.app.security.freeze_prototype) add_script(content, std::string(freeze_prototype_script));
-    if (context.global_api_scripts) {
-        for (std::string_view script : *context.global_api_scripts) add_script(content, std::string(script));
-    }
+    for (const StartScript& script : page.scripts) add_script(content, script);
     register_message_transport(content, *this);
 
     WebKitSettings* settings = view_settings(spec);
@@ -181,18 +193,17 @@ std::expected<void, std::string> GtkBackend::create_window(const WindowSpec& spe
         gtk_widget_set_size_request(GTK_WIDGET(view), static_cast<gint>(spec.width), static_cast<gint>(spec.height));
     }
 
-    g_signal_connect_data(window, "destroy", G_CALLBACK(on_destroy), new Signals{this, entry.get()}, free_signals,
-                          GConnectFlags{});
-    g_signal_connect_data(view, "load-changed", G_CALLBACK(on_load_changed), new Signals{this, entry.get()},
-                          free_signals, GConnectFlags{});
+    connect(window, "destroy", G_CALLBACK(on_destroy), *this, spec.label);
+    connect(view, "load-changed", G_CALLBACK(on_load_changed), *this, spec.label);
+    connect(view, "notify::uri", G_CALLBACK(on_uri_changed), *this, spec.label);
     g_signal_connect_data(window, "realize", G_CALLBACK(on_realize), new WindowSpec(spec), free_spec,
                           GConnectFlags{});
     connect_window_events(*this, *entry);
 
     windows_.push_back(std::move(entry));
-    runtime_->window_opened(spec.label);
+    host_->window_created(spec.label);
 
-    webkit_web_view_load_uri(view, page->c_str());
+    webkit_web_view_load_uri(view, page.url.c_str());
     gtk_widget_show(GTK_WIDGET(view));
     if (spec.visible) {
         gtk_widget_show(window);

@@ -1,16 +1,9 @@
 #include "backend/gtk/window_events.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include "backend/gtk/boundary.hpp"
-#include "core/event_hub.hpp"
-#include "core/runtime.hpp"
-#include "core/window_event_names.hpp"
 
 namespace tenon::gtk {
 namespace {
-
-using nlohmann::json;
 
 constexpr const char* events_key = "tenon-window-events";
 
@@ -23,12 +16,7 @@ struct WindowEvents {
     int scale = 1;
 };
 
-void emit(WindowEvents& events, std::string_view name, const json& payload) {
-    auto deliveries = events.backend->runtime().events().emit_to(EventTarget::of_label(events.label), name, payload);
-    for (EventDelivery& delivery : deliveries) events.backend->evaluate_script(delivery.webview, std::move(delivery.script));
-}
-
-json size_payload(const PhysicalSize& size) { return {{"width", size.width}, {"height", size.height}}; }
+void report(WindowEvents& events, const WindowEvent& event) { events.backend->host().window_event(events.label, event); }
 
 gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer data) {
     auto& events = *static_cast<WindowEvents*>(data);
@@ -42,23 +30,23 @@ gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer data
         const PhysicalPosition position{std::int64_t{x} * scale, std::int64_t{y} * scale};
         if (size != events.size) {
             events.size = size;
-            emit(events, window_event::resized, size_payload(size));
+            report(events, WindowResized{size});
         }
         if (position != events.position) {
             events.position = position;
-            emit(events, window_event::moved, {{"x", position.x}, {"y", position.y}});
+            report(events, WindowMoved{position});
         }
     });
     return FALSE;
 }
 
 gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
-    at_boundary([&] { emit(*static_cast<WindowEvents*>(data), window_event::focused, nullptr); });
+    at_boundary([&] { report(*static_cast<WindowEvents*>(data), WindowFocused{}); });
     return FALSE;
 }
 
 gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
-    at_boundary([&] { emit(*static_cast<WindowEvents*>(data), window_event::blurred, nullptr); });
+    at_boundary([&] { report(*static_cast<WindowEvents*>(data), WindowBlurred{}); });
     return FALSE;
 }
 
@@ -71,8 +59,7 @@ void on_scale_factor(GObject* object, GParamSpec*, gpointer data) {
         int width = 0;
         int height = 0;
         gtk_window_get_size(GTK_WINDOW(object), &width, &height);
-        emit(events, window_event::scale_changed,
-             {{"scaleFactor", scale}, {"size", size_payload({std::int64_t{width} * scale, std::int64_t{height} * scale})}});
+        report(events, WindowScaleChanged{double(scale), {std::int64_t{width} * scale, std::int64_t{height} * scale}});
     });
 }
 
@@ -80,18 +67,18 @@ void on_theme(GObject*, GParamSpec*, gpointer window) {
     auto& events = *static_cast<WindowEvents*>(g_object_get_data(G_OBJECT(window), events_key));
     at_boundary([&] {
         if (auto state = events.backend->window_state(events.label)) {
-            emit(events, window_event::theme_changed, state->theme == Theme::dark ? "dark" : "light");
+            report(events, WindowThemeChanged{state->theme});
         }
     });
 }
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
-    at_boundary([&] { emit(*static_cast<WindowEvents*>(data), window_event::close_requested, nullptr); });
+    at_boundary([&] { report(*static_cast<WindowEvents*>(data), WindowCloseRequested{}); });
     return FALSE;  // the window closes all the same
 }
 
 void on_destroy(GtkWidget*, gpointer data) {
-    at_boundary([&] { emit(*static_cast<WindowEvents*>(data), window_event::destroyed, nullptr); });
+    at_boundary([&] { report(*static_cast<WindowEvents*>(data), WindowDestroyed{}); });
 }
 
 void free_events(gpointer data) { delete static_cast<WindowEvents*>(data); }

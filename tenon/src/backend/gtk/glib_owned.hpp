@@ -1,0 +1,40 @@
+#pragma once
+
+#include <glib.h>
+
+#include <memory>
+
+namespace tenon::gtk {
+
+// How GLib releases what it hands over with "transfer full".
+template <class Value>
+struct GlibRelease;
+template <>
+struct GlibRelease<GBytes> {
+    void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
+};
+template <>
+struct GlibRelease<GError> {
+    void operator()(GError* error) const { g_error_free(error); }
+};
+template <>
+struct GlibRelease<gchar> {
+    void operator()(gchar* text) const { g_free(text); }
+};
+
+// Owns one GBytes, GError or gchar* (GObjects have GObjectRef).
+template <class Value>
+using GlibOwned = std::unique_ptr<Value, GlibRelease<Value>>;
+
+// Fills a GError** out-parameter and owns what lands there.
+class ErrorSlot {
+public:
+    GError** out() { return &error_; }
+    GlibOwned<GError> take() { return GlibOwned<GError>(std::exchange(error_, nullptr)); }
+    ~ErrorSlot() { take(); }
+
+private:
+    GError* error_ = nullptr;
+};
+
+}  // namespace tenon::gtk

@@ -1,0 +1,53 @@
+// The shell's start-up order, the same on every platform; the backend is the platform's.
+
+#include <optional>
+
+#include "core/backend.hpp"
+#include "core/command_registry.hpp"
+#include "core/runtime.hpp"
+#include "platform/process.hpp"
+#include "tenon/fatal.hpp"
+#include "tenon/shell.hpp"
+
+namespace tenon {
+
+std::expected<void, ShellError> run_shell(ShellBuilder builder, ShellContext context) {
+    if (!platform::on_process_main_thread()) fatal("the shell's event loop must be created on the main thread");
+
+    std::unique_ptr<Backend> backend = make_backend();
+    if (auto usable = backend->open_display_and_engine(); !usable) {
+        backend->show_error_dialog("Error", usable.error());
+        return std::unexpected(ShellError{usable.error()});
+    }
+
+    Runtime runtime(std::move(context), *backend);
+    backend->attach(runtime);
+    register_builtin_groups(runtime.commands());
+    if (const auto& icon = runtime.context().default_window_icon) backend->set_default_icon(*icon);
+
+    // The loop's first work: the configured windows, then the assets, then the start-up hook.
+    std::optional<ShellError> failure;
+    backend->post_to_main([&] {
+        for (const WindowSpec& spec : runtime.context().config.app.windows) {
+            if (!spec.create) continue;
+            if (auto opened = runtime.open_window(spec); !opened) {
+                failure = ShellError{"cannot create the window " + spec.label + ": " + opened.error()};
+                return backend->quit_loop();
+            }
+        }
+        runtime.context().assets->start();
+        App app(runtime);
+        if (auto started = builder.start_up(app); !started) {
+            failure = ShellError{"the start-up hook failed: " + started.error().message};
+            backend->quit_loop();
+        }
+    });
+    backend->run_loop();
+
+    // Workers may be waiting for the main thread; keep serving it until they are done.
+    runtime.shut_down_workers([&] { backend->run_posted_work(); });
+    if (failure) return std::unexpected(std::move(*failure));
+    return {};
+}
+
+}  // namespace tenon

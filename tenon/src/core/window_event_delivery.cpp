@@ -1,0 +1,90 @@
+// What a window's pages hear of what happens to it, and what predefined menu items do.
+
+#include <nlohmann/json.hpp>
+
+#include "core/event_hub.hpp"
+#include "core/runtime.hpp"
+#include "core/window_event_names.hpp"
+
+namespace tenon {
+namespace {
+
+using nlohmann::json;
+
+json size_payload(const PhysicalSize& size) { return {{"width", size.width}, {"height", size.height}}; }
+
+template <class... Handlers>
+struct Overloaded : Handlers... {
+    using Handlers::operator()...;
+};
+
+std::optional<EditingCommand> editing_command(PredefinedAction action) {
+    switch (action) {
+        case PredefinedAction::copy: return EditingCommand::copy;
+        case PredefinedAction::cut: return EditingCommand::cut;
+        case PredefinedAction::paste: return EditingCommand::paste;
+        case PredefinedAction::select_all: return EditingCommand::select_all;
+        case PredefinedAction::undo: return EditingCommand::undo;
+        case PredefinedAction::redo: return EditingCommand::redo;
+        default: return std::nullopt;
+    }
+}
+
+void carry_out(Runtime& runtime, std::string_view window, PredefinedAction action) {
+    Backend& backend = runtime.backend();
+    if (auto command = editing_command(action)) return backend.run_editing_command(window, *command);
+    switch (action) {
+        case PredefinedAction::minimize: backend.minimize(window); break;
+        case PredefinedAction::maximize: backend.toggle_maximize(window); break;
+        case PredefinedAction::fullscreen: backend.toggle_fullscreen(window); break;
+        case PredefinedAction::hide: backend.hide(window); break;
+        case PredefinedAction::close_window: backend.request_close(window); break;
+        case PredefinedAction::quit:
+            for (const std::string& label : std::vector<std::string>(runtime.window_labels())) {
+                backend.close_window(label);
+            }
+            break;
+        case PredefinedAction::about: {
+            const ShellContext& context = runtime.context();
+            backend.show_about_dialog(window, context.config.product_name.value_or(context.package.name),
+                                      context.config.version.value_or(context.package.version.to_string()));
+            break;
+        }
+        default: break;
+    }
+}
+
+}  // namespace
+
+void Runtime::tell_pages(std::string_view label, std::string_view event, const json& payload) {
+    for (EventDelivery& delivery : events_->emit_to(EventTarget::of_label(std::string(label)), event, payload)) {
+        backend_.evaluate_script(delivery.webview, std::move(delivery.script));
+    }
+}
+
+void Runtime::window_event(std::string_view label, const WindowEvent& event) {
+    std::visit(Overloaded{
+                   [&](const WindowResized& e) { tell_pages(label, window_event::resized, size_payload(e.size)); },
+                   [&](const WindowMoved& e) {
+                       tell_pages(label, window_event::moved, {{"x", e.position.x}, {"y", e.position.y}});
+                   },
+                   [&](const WindowFocused&) { tell_pages(label, window_event::focused, nullptr); },
+                   [&](const WindowBlurred&) { tell_pages(label, window_event::blurred, nullptr); },
+                   [&](const WindowScaleChanged& e) {
+                       tell_pages(label, window_event::scale_changed,
+                                  {{"scaleFactor", e.scale_factor}, {"size", size_payload(e.size)}});
+                   },
+                   [&](const WindowThemeChanged& e) {
+                       tell_pages(label, window_event::theme_changed, e.theme == Theme::dark ? "dark" : "light");
+                   },
+                   [&](const WindowCloseRequested&) { tell_pages(label, window_event::close_requested, nullptr); },
+                   [&](const WindowDestroyed&) { tell_pages(label, window_event::destroyed, nullptr); },
+                   [&](const MenuItemActivated& e) {
+                       if (e.action) return carry_out(*this, label, *e.action);
+                       if (menu_activation_) menu_activation_(*this, label, e.resource);
+                   },
+               },
+               event);
+}
+
+}  // namespace tenon
