@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "backend/gtk/gobject_ref.hpp"
+#include "backend/gtk/glib_owned.hpp"
 #include "backend/gtk/gtk_backend.hpp"
 
 namespace tenon::gtk {
@@ -29,12 +30,11 @@ void on_size_prepared(GdkPixbufLoader* loader, gint width, gint height, gpointer
     gdk_pixbuf_loader_set_size(loader, 0, 0);
 }
 
-DecodeError loader_error(GError* error, std::string_view fallback) {
-    DecodeError failure{DecodeError::Kind::damaged, error != nullptr ? error->message : std::string(fallback)};
-    if (error != nullptr && error->domain == GDK_PIXBUF_ERROR && error->code == GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY) {
+DecodeError loader_error(const GlibOwned<GError>& error, std::string_view fallback) {
+    DecodeError failure{DecodeError::Kind::damaged, error ? error->message : std::string(fallback)};
+    if (error && error->domain == GDK_PIXBUF_ERROR && error->code == GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY) {
         failure.kind = DecodeError::Kind::out_of_memory;
     }
-    if (error != nullptr) g_error_free(error);
     return failure;
 }
 
@@ -77,7 +77,7 @@ std::expected<IconImage, DecodeError> GtkBackend::decode_image(std::span<const s
     auto loader = GObjectRef<GdkPixbufLoader>::adopt(gdk_pixbuf_loader_new());
     SizeCheck check{limits.max_pixels, std::nullopt};
     g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(on_size_prepared), &check);
-    GError* error = nullptr;
+    ErrorSlot error;
     bool written = true;
     bool stopped = false;
     for (std::size_t at = 0; at < bytes.size() && written && !check.refused; at += chunk_bytes) {
@@ -86,17 +86,14 @@ std::expected<IconImage, DecodeError> GtkBackend::decode_image(std::span<const s
             break;
         }
         const std::size_t length = std::min(chunk_bytes, bytes.size() - at);
-        written = gdk_pixbuf_loader_write(loader.get(), bytes.data() + at, length, &error);
+        written = gdk_pixbuf_loader_write(loader.get(), bytes.data() + at, length, error.out());
     }
     // The loader must be closed even after a failed write, or it complains when it goes.
     const bool ended = !stopped && !check.refused && written;
-    const bool closed = gdk_pixbuf_loader_close(loader.get(), ended ? &error : nullptr);
-    if (check.refused) {
-        if (error != nullptr) g_error_free(error);
-        return std::unexpected(*check.refused);
-    }
+    const bool closed = gdk_pixbuf_loader_close(loader.get(), ended ? error.out() : nullptr);
+    if (check.refused) return std::unexpected(*check.refused);
     if (stopped) return std::unexpected(DecodeError{DecodeError::Kind::stopped, {}});
-    if (!written || !closed) return std::unexpected(loader_error(error, "the image data is incomplete"));
+    if (!written || !closed) return std::unexpected(loader_error(error.take(), "the image data is incomplete"));
     GdkPixbuf* decoded = gdk_pixbuf_loader_get_pixbuf(loader.get());  // owned by the loader
     if (decoded == nullptr) return std::unexpected(DecodeError{DecodeError::Kind::damaged, "the image data holds no picture"});
     return to_rgba(decoded);

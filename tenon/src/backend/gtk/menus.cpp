@@ -5,6 +5,7 @@
 #include <string>
 
 #include "backend/gtk/boundary.hpp"
+#include "backend/gtk/glib_owned.hpp"
 #include "backend/gtk/gtk_backend.hpp"
 #include "core/backend_host.hpp"
 
@@ -166,12 +167,12 @@ void fill_shell(GtkWidget* shell, std::span<const MenuEntryView> entries, int po
 // The box that holds the menu bar above the web view; made when the window first gets a menu.
 GtkBox* menu_box(WindowEntry& entry) {
     if (auto* box = static_cast<GtkBox*>(g_object_get_data(G_OBJECT(entry.window), menu_box_key))) return box;
-    GtkWidget* view = GTK_WIDGET(entry.view);
-    g_object_ref(view);
-    gtk_container_remove(GTK_CONTAINER(entry.window), view);
+    // Held while it moves from the window into the box.
+    auto view = GObjectRef<GtkWidget>::share(GTK_WIDGET(entry.view));
+    gtk_container_remove(GTK_CONTAINER(entry.window), view.get());
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_box_pack_end(GTK_BOX(box), view, TRUE, TRUE, 0);
-    g_object_unref(view);
+    gtk_box_pack_end(GTK_BOX(box), view.get(), TRUE, TRUE, 0);
+    view.reset();
     gtk_container_add(GTK_CONTAINER(entry.window), box);
     gtk_widget_show(box);
     g_object_set_data(G_OBJECT(entry.window), menu_box_key, box);
@@ -239,11 +240,11 @@ GdkPixbuf* MenuRegistry::icon(const MenuIcon& icon) {
         std::erase_if(icons_, [](const auto& held) { return G_OBJECT(held.second.get())->ref_count == 1; });
     }
     const auto pixels = icon.pixels.pixels();
-    GBytes* bytes = g_bytes_new(pixels.data(), pixels.size());
+    GlibOwned<GBytes> bytes(g_bytes_new(pixels.data(), pixels.size()));
     auto full = GObjectRef<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(
-        bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.pixels.width), static_cast<int>(icon.pixels.height),
+        bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.pixels.width), static_cast<int>(icon.pixels.height),
         static_cast<int>(icon.pixels.width) * 4));
-    g_bytes_unref(bytes);
+    bytes.reset();
     auto scaled = GObjectRef<GdkPixbuf>::adopt(
         gdk_pixbuf_scale_simple(full.get(), icon_pixels, icon_pixels, GDK_INTERP_BILINEAR));
     return icons_.emplace(icon.image, std::move(scaled)).first->second.get();
@@ -267,7 +268,8 @@ void GtkBackend::set_window_menu(std::string_view label, std::optional<MenuView>
 
     GtkBox* box = menu_box(*entry);
     GtkWidget* bar = gtk_menu_bar_new();
-    GtkAccelGroup* accel_group = gtk_accel_group_new();
+    auto held_group = GObjectRef<GtkAccelGroup>::adopt(gtk_accel_group_new());
+    GtkAccelGroup* accel_group = held_group.get();
     auto* shown = new ShownMenu{this, entry->label, accel_group};
     g_object_set_data_full(G_OBJECT(bar), shown_menu_key, shown, free_shown_menu);
     menus_.add(menu->resource, MenuRegistry::Role::shell, bar);
@@ -275,7 +277,7 @@ void GtkBackend::set_window_menu(std::string_view label, std::optional<MenuView>
     gtk_window_add_accel_group(window, accel_group);
     // The window holds the group now; the data keeps a name for it, not a reference.
     g_object_set_data(G_OBJECT(window), accel_group_key, accel_group);
-    g_object_unref(accel_group);
+    held_group.reset();
     gtk_box_pack_start(box, bar, FALSE, FALSE, 0);
     gtk_widget_show_all(bar);
     g_object_set_data(G_OBJECT(window), menu_bar_key, bar);

@@ -165,17 +165,16 @@ std::expected<void, std::string> GtkBackend::create_window(const WindowSpec& spe
     auto entry = std::make_unique<WindowEntry>();
     entry->label = spec.label;
 
-    WebKitUserContentManager* content = webkit_user_content_manager_new();
-    for (const StartScript& script : page.scripts) add_script(content, script);
-    register_message_transport(content, *this);
+    auto content = GObjectRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+    for (const StartScript& script : page.scripts) add_script(content.get(), script);
+    register_message_transport(content.get(), *this);
 
-    WebKitSettings* settings = view_settings(spec);
+    auto settings = GObjectRef<WebKitSettings>::adopt(view_settings(spec));
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_for(spec),
-                                              "user-content-manager", content, "settings", settings, nullptr));
-    g_object_unref(settings);
-    g_object_unref(content);  // the view holds it
+                                              "user-content-manager", content.get(), "settings", settings.get(),
+                                              nullptr));
     entry->view = view;
-    entry->content = content;
+    entry->content = content.get();  // the view holds it
     if (spec.backgroundColor || spec.transparent) {
         GdkRGBA background = spec.transparent ? GdkRGBA{0, 0, 0, 0} : rgba(*spec.backgroundColor);
         webkit_web_view_set_background_color(view, &background);

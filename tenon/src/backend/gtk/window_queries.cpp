@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "backend/gtk/glib_owned.hpp"
 #include "backend/gtk/gtk_backend.hpp"
 #include "backend/gtk/monitors.hpp"
 
@@ -24,9 +25,11 @@ AllowedActions allowed_actions(GdkWindow* window) {
     gint format = 0;
     gint length = 0;
     guchar* data = nullptr;
-    if (!gdk_property_get(window, gdk_atom_intern_static_string("_NET_WM_ALLOWED_ACTIONS"),
-                          gdk_atom_intern_static_string("ATOM"), 0, 1024, FALSE, &type, &format, &length, &data) ||
-        data == nullptr) {
+    const bool found = gdk_property_get(window, gdk_atom_intern_static_string("_NET_WM_ALLOWED_ACTIONS"),
+                                        gdk_atom_intern_static_string("ATOM"), 0, 1024, FALSE, &type, &format,
+                                        &length, &data);
+    GlibOwned<gchar> owned(reinterpret_cast<gchar*>(data));
+    if (!found || data == nullptr) {
         return allowed;
     }
     // GDK hands ATOM lists over as GdkAtom values.
@@ -40,7 +43,6 @@ AllowedActions allowed_actions(GdkWindow* window) {
     allowed.maximize = has("_NET_WM_ACTION_MAXIMIZE_HORZ") || has("_NET_WM_ACTION_MAXIMIZE_VERT");
     allowed.minimize = has("_NET_WM_ACTION_MINIMIZE");
     allowed.close = has("_NET_WM_ACTION_CLOSE");
-    g_free(data);
     return allowed;
 }
 
@@ -49,10 +51,10 @@ Theme current_theme() {
     gboolean prefer_dark = FALSE;
     gchar* theme_name = nullptr;
     g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &theme_name, nullptr);
+    GlibOwned<gchar> owned(theme_name);
     const std::string_view name = theme_name != nullptr ? theme_name : "";
     // Dark variants are named "Adwaita-dark", or "Adwaita:dark" through GTK_THEME.
     const bool dark_theme = name.ends_with("-dark") || name.ends_with(":dark");
-    g_free(theme_name);
     return prefer_dark || dark_theme ? Theme::dark : Theme::light;
 }
 
