@@ -9,7 +9,8 @@
 namespace tenon {
 
 // Lexical path work for the path commands: nothing here looks at the file system.
-// Texts are UTF-8 on every platform.
+// Texts are UTF-8 on every platform. On Windows both "/" and "\\" separate, a drive ("C:") or a
+// share ("\\\\server\\share") stays whole, and built paths use "\\".
 
 // The last component, as POSIX basename(1): trailing separators do not count, "/" stays "/".
 // `suffix` is stripped when the name ends with it and is more than it.
