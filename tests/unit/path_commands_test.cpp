@@ -45,7 +45,10 @@ TEST(PathOperations, BasenameFollowsPosix) {
 TEST(PathOperations, DirnameFollowsPosix) {
     constexpr NameCase cases[] = {
         {"/usr/lib", "/usr"}, {"/usr/", "/"}, {"usr", "."}, {"/", "/"},  {"a/b//c", "a/b"},
-        {"", "."},            {"a/b/", "a"},  {"/a", "/"},  {"//a", "/"},
+        {"", "."},            {"a/b/", "a"},  {"/a", "/"},
+#ifndef _WIN32
+        {"//a", "/"},  // on Windows, the share root "//a"
+#endif
     };
     for (const NameCase& c : cases) EXPECT_EQ(path_dirname(c.path), c.want) << c.path;
 }

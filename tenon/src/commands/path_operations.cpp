@@ -56,7 +56,7 @@ std::string path_text(const std::filesystem::path& path) {
 std::string path_basename(std::string_view path, std::string_view suffix) {
     const std::size_t root_name = root_name_length(path);
     path = without_trailing_separators(path.substr(root_name));
-    if (path.empty() && root_name > 0) return {};  // "C:" and "C:\\" name no file
+    if (root_name > 0 && (path.empty() || is_root(path))) return {};  // "C:" and "C:\\" name no file
     if (is_root(path)) return std::string(path.substr(0, 1));
     const auto separator = path.find_last_of(separators);
     std::string_view name = separator == std::string_view::npos ? path : path.substr(separator + 1);

@@ -2,7 +2,7 @@
 
 #include <process.h>
 
-#include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -46,7 +46,8 @@ std::expected<NativeThread, SystemError> start_thread(const ThreadBuilder& build
     const unsigned stack = builder.stack_size ? static_cast<unsigned>(*builder.stack_size) : 0;
     const unsigned flags = builder.stack_size ? STACK_SIZE_PARAM_IS_A_RESERVATION : 0;
     const std::uintptr_t thread = _beginthreadex(nullptr, stack, thread_entry, start.get(), flags, nullptr);
-    if (thread == 0) return std::unexpected(SystemError{errno});
+    // _doserrno holds the system's own code, which is what SystemError describes here.
+    if (thread == 0) return std::unexpected(SystemError{static_cast<int>(_doserrno)});
     start.release();  // the thread owns it now
     return NativeThread{thread};
 }
