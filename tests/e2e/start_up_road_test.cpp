@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <string>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -20,13 +24,22 @@ using testing::ContainsRegex;
 using testing::HasSubstr;
 using testing::Not;
 
+#ifdef _WIN32
+// What _beginthreadex leaves in _doserrno when the stack cannot be reserved, as the system says it.
+constexpr int refusal_code = ERROR_NOT_ENOUGH_MEMORY;
+const std::string refusal_text = tenon::SystemError{refusal_code}.describe();
+#else
+constexpr int refusal_code = EAGAIN;
+const std::string refusal_text = "Resource temporarily unavailable (os error 11)";
+#endif
+
 // Markers that the replaced operations leave on standard error.
 constexpr const char* context_built = "[context built]";
 constexpr const char* shell_started = "[shell started]";
 
 std::expected<tenon::JoinHandle<tenon::ShellContext>, tenon::SystemError> refuse_thread(
     tenon::ThreadBuilder, std::move_only_function<tenon::ShellContext()>) {
-    return std::unexpected(tenon::SystemError{EAGAIN});
+    return std::unexpected(tenon::SystemError{refusal_code});
 }
 
 tenon::ShellContext build_and_mark(tenon::AssetTable assets) {
@@ -69,16 +82,24 @@ TEST_F(StartUpRoadDeathTest, ARefusedThreadStopsOnMainWithTheSystemsErrorBeforeA
     EXPECT_EXIT(std::exit(enter({.spawn = refuse_thread, .build = build_and_mark, .run = mark_shell})),
                 testing::ExitedWithCode(101),
                 AllOf(HasSubstr("fatal error in thread 'main' at src/lib.cpp:"),
-                      HasSubstr("unable to create thread with 8MiB stack: Resource temporarily unavailable (os error 11)"),
+                      HasSubstr("unable to create thread with 8MiB stack: " + refusal_text),
                       Not(HasSubstr(context_built)), Not(HasSubstr(shell_started))));
 }
 
 TEST_F(StartUpRoadDeathTest, AFatalStopInsideTheContextBuildGivesTwoReportsAndNoShell) {
     EXPECT_EXIT(std::exit(enter({.build = stop_while_building, .run = mark_shell})), testing::ExitedWithCode(101),
+#ifdef _WIN32
+                // GoogleTest's regular expressions on Windows have no bracket expressions.
+                AllOf(HasSubstr("fatal error in thread 'quorvanell-shell-context' at "),
+                      testing::EndsWith("\na built-in literal did not parse\nerror: the generated shell context "
+                                        "failed during creation\n"),
+                      Not(HasSubstr(shell_started))));
+#else
                 AllOf(ContainsRegex("fatal error in thread 'quorvanell-shell-context' at [^\n]*:[0-9]+:[0-9]+\n"
                                     "a built-in literal did not parse\n"
                                     "error: the generated shell context failed during creation\n$"),
                       Not(HasSubstr(shell_started))));
+#endif
 }
 
 TEST_F(StartUpRoadDeathTest, AFailingShellRunStopsWithTheFixedMessageAndTheShellsError) {
@@ -102,10 +123,16 @@ SeenByBuild seen;
 
 tenon::ShellContext build_and_look(tenon::AssetTable assets) {
     seen.thread = std::string(tenon::current_thread_name());
+#ifdef _WIN32
+    ULONG_PTR low = 0, high = 0;  // the reserved range, not just what is committed
+    GetCurrentThreadStackLimits(&low, &high);
+    seen.stack = high - low;
+#else
     pthread_attr_t attributes;
     pthread_getattr_np(pthread_self(), &attributes);
     pthread_attr_getstacksize(&attributes, &seen.stack);
     pthread_attr_destroy(&attributes);
+#endif
     return quorvanell::build_shell_context(assets);
 }
 

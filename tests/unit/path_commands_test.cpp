@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,15 @@ struct NameCase {
     std::string_view want;
 };
 
+// A path as this platform builds it: the cases are written with "/", which Windows writes "\\".
+std::string native(std::string_view path) {
+    std::string text(path);
+#ifdef _WIN32
+    std::replace(text.begin(), text.end(), '/', '\\');
+#endif
+    return text;
+}
+
 TEST(PathOperations, BasenameFollowsPosix) {
     struct Case { std::string_view path, suffix, want; };
     constexpr Case cases[] = {
@@ -35,7 +45,10 @@ TEST(PathOperations, BasenameFollowsPosix) {
 TEST(PathOperations, DirnameFollowsPosix) {
     constexpr NameCase cases[] = {
         {"/usr/lib", "/usr"}, {"/usr/", "/"}, {"usr", "."}, {"/", "/"},  {"a/b//c", "a/b"},
-        {"", "."},            {"a/b/", "a"},  {"/a", "/"},  {"//a", "/"},
+        {"", "."},            {"a/b/", "a"},  {"/a", "/"},
+#ifndef _WIN32
+        {"//a", "/"},  // on Windows, the share root "//a"
+#endif
     };
     for (const NameCase& c : cases) EXPECT_EQ(path_dirname(c.path), c.want) << c.path;
 }
@@ -54,7 +67,7 @@ TEST(PathOperations, NormalizeFoldsDotsLexically) {
         {"a/b/", "a/b/"},      {"../a", "../a"}, {"a//b", "a/b"},   {"a/b/..", "a"},
         {"../../a/..", "../.."},
     };
-    for (const NameCase& c : cases) EXPECT_EQ(path_normalize(c.path), c.want) << c.path;
+    for (const NameCase& c : cases) EXPECT_EQ(path_normalize(c.path), native(c.want)) << c.path;
 }
 
 TEST(PathOperations, JoinStartsOverAtAnAbsolutePart) {
@@ -63,7 +76,7 @@ TEST(PathOperations, JoinStartsOverAtAnAbsolutePart) {
         {{"a", "b", "c"}, "a/b/c"}, {{"a", "/b", "c"}, "/b/c"}, {{"a", "", "b"}, "a/b"},
         {{"a", "../b"}, "b"},       {{}, "."},                  {{"/"}, "/"},
     };
-    for (const Case& c : cases) EXPECT_EQ(path_join(c.parts), c.want) << c.want;
+    for (const Case& c : cases) EXPECT_EQ(path_join(c.parts), native(c.want)) << c.want;
 }
 
 TEST(PathOperations, ResolveStartsFromTheGivenFolder) {
@@ -72,7 +85,7 @@ TEST(PathOperations, ResolveStartsFromTheGivenFolder) {
         {{"a"}, "/home/u/a"}, {{"/x", "y"}, "/x/y"}, {{".."}, "/home"},
         {{}, "/home/u"},      {{"a/"}, "/home/u/a"}, {{"../../../.."}, "/"},
     };
-    for (const Case& c : cases) EXPECT_EQ(path_resolve(c.parts, "/home/u"), c.want) << c.want;
+    for (const Case& c : cases) EXPECT_EQ(path_resolve(c.parts, native("/home/u")), native(c.want)) << c.want;
 }
 
 TEST(PathOperations, BelowBaseNeverLeavesIt) {
@@ -83,10 +96,10 @@ TEST(PathOperations, BelowBaseNeverLeavesIt) {
         {"/etc", std::nullopt}, {"../b/x", std::nullopt},
     };
     for (const Case& c : cases) {
-        auto got = path_below("/b", c.relative);
+        auto got = path_below(native("/b"), c.relative);
         if (c.want) {
             ASSERT_TRUE(got.has_value()) << c.relative << ": " << got.error();
-            EXPECT_EQ(path_text(*got), *c.want);
+            EXPECT_EQ(path_text(*got), native(*c.want));
         } else {
             EXPECT_FALSE(got.has_value()) << c.relative;
         }
@@ -95,6 +108,31 @@ TEST(PathOperations, BelowBaseNeverLeavesIt) {
     EXPECT_EQ(path_below("/b", "/etc").error(), "\"/etc\" must be a relative path");
 }
 
+#ifdef _WIN32
+// Windows paths: either separator, drives and shares that never split.
+TEST(PathOperations, WindowsFormsKeepTheirDriveOrShare) {
+    constexpr NameCase basenames[] = {
+        {"C:\\Users\\a.txt", "a.txt"}, {"C:\\Users\\", "Users"}, {"C:\\", ""}, {"C:", ""},
+        {"C:a.txt", "a.txt"},         {"a\\b/c", "c"},             {"\\\\srv\\share", ""},
+        {"\\\\srv\\share\\x", "x"},
+    };
+    for (const NameCase& c : basenames) EXPECT_EQ(path_basename(c.path), c.want) << c.path;
+    constexpr NameCase dirnames[] = {
+        {"C:\\Users\\a.txt", "C:\\Users"}, {"C:\\a", "C:\\"},          {"C:\\", "C:\\"}, {"C:", "C:"},
+        {"C:a", "C:"},                     {"a\\b/c", "a\\b"},           {"\\\\srv\\share\\x", "\\\\srv\\share\\"},
+        {"\\a", "\\"},
+    };
+    for (const NameCase& c : dirnames) EXPECT_EQ(path_dirname(c.path), c.want) << c.path;
+    constexpr NameCase normals[] = {
+        {"C:/a/./b/../c", "C:\\a\\c"}, {"a\\b/..\\c", "a\\c"}, {"C:\\..\\x", "C:\\x"},
+    };
+    for (const NameCase& c : normals) EXPECT_EQ(path_normalize(c.path), c.want) << c.path;
+    for (std::string_view outside : {"C:x", "C:\\x", "\\\\srv\\share\\x", "\\x", "..\\x", "x\\..\\..\\y"}) {
+        EXPECT_FALSE(path_below("C:\\base", outside).has_value()) << outside;
+    }
+    EXPECT_EQ(path_text(*path_below("C:\\base", "x/y\\z")), "C:\\base\\x\\y\\z");
+}
+#else
 // Sets the environment variables of the user folders for one test and puts them back after.
 class UserFolders : public ::testing::Test {
 protected:
@@ -192,14 +230,16 @@ TEST_F(UserFolders, ResolveBaseDirectoryByNameOrNumber) {
     EXPECT_EQ(resolve_base_directory("runtime", "x").error(), "the runtime directory is not available on this system");
 }
 
+#endif
+
 class PathCommands : public testing::CommandTest {};
 
 TEST_F(PathCommands, ResolveDirectoryStaysInsideTheApplicationsFolders) {
     const std::string data = answer("path", "resolve_directory", {{"directory", "appData"}}).get<std::string>();
-    EXPECT_TRUE(data.ends_with("/com.quorvanell.studio")) << data;
+    EXPECT_TRUE(data.ends_with(native("/com.quorvanell.studio"))) << data;
     EXPECT_EQ(answer("path", "resolve_directory", {{"directory", "appData"}, {"path", "cache/../db.sqlite"}}),
-              data + "/db.sqlite");
-    EXPECT_EQ(answer("path", "resolve_directory", {{"directory", 23}}), data + "/logs");
+              data + native("/db.sqlite"));
+    EXPECT_EQ(answer("path", "resolve_directory", {{"directory", 23}}), data + native("/logs"));
 }
 
 TEST_F(PathCommands, BadArgumentsAreNamed) {

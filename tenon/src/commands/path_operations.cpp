@@ -11,6 +11,25 @@ constexpr std::string_view separators = "/\\";
 constexpr std::string_view separators = "/";
 #endif
 
+bool is_separator(char c) { return separators.find(c) != std::string_view::npos; }
+
+// What stands before the path proper and never splits: a drive ("C:") or a share
+// ("\\\\server\\share") on Windows; nothing elsewhere.
+std::size_t root_name_length(std::string_view path) {
+#ifdef _WIN32
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (path.size() >= 2 && letter(path[0]) && path[1] == ':') return 2;
+    if (path.size() >= 3 && is_separator(path[0]) && is_separator(path[1]) && !is_separator(path[2])) {
+        const auto server_end = path.find_first_of(separators, 2);
+        if (server_end == std::string_view::npos) return path.size();
+        const auto share_end = path.find_first_of(separators, server_end + 1);
+        return share_end == std::string_view::npos ? path.size() : share_end;
+    }
+#endif
+    (void)path;
+    return 0;
+}
+
 std::string_view without_trailing_separators(std::string_view path) {
     const auto last = path.find_last_not_of(separators);
     if (last == std::string_view::npos) return path.substr(0, path.empty() ? 0 : 1);  // "" or the root
@@ -29,13 +48,10 @@ std::string without_trailing_separator(std::filesystem::path path) {
 
 }  // namespace
 
-std::string path_text(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 std::string path_basename(std::string_view path, std::string_view suffix) {
-    path = without_trailing_separators(path);
+    const std::size_t root_name = root_name_length(path);
+    path = without_trailing_separators(path.substr(root_name));
+    if (root_name > 0 && (path.empty() || is_root(path))) return {};  // "C:" and "C:\\" name no file
     if (is_root(path)) return std::string(path.substr(0, 1));
     const auto separator = path.find_last_of(separators);
     std::string_view name = separator == std::string_view::npos ? path : path.substr(separator + 1);
@@ -45,13 +61,14 @@ std::string path_basename(std::string_view path, std::string_view suffix) {
     return std::string(name);
 }
 
-std::string path_dirname(std::string_view path) {
-    path = without_trailing_separators(path);
-    if (is_root(path)) return std::string(path.substr(0, 1));
+std::string path_dirname(std::string_view whole) {
+    const std::string root_name(whole.substr(0, root_name_length(whole)));
+    std::string_view path = without_trailing_separators(whole.substr(root_name.size()));
+    if (is_root(path)) return root_name + std::string(path.substr(0, 1));
     const auto separator = path.find_last_of(separators);
-    if (separator == std::string_view::npos) return ".";
+    if (separator == std::string_view::npos) return root_name.empty() ? "." : root_name;
     std::string_view parent = without_trailing_separators(path.substr(0, separator + 1));
-    return std::string(parent);
+    return root_name + std::string(parent);
 }
 
 std::string path_extname(std::string_view path) {

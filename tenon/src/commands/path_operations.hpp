@@ -6,10 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "tenon/file_path.hpp"
+
 namespace tenon {
 
 // Lexical path work for the path commands: nothing here looks at the file system.
-// Texts are UTF-8 on every platform.
+// Texts are UTF-8 on every platform. On Windows both "/" and "\\" separate, a drive ("C:") or a
+// share ("\\\\server\\share") stays whole, and built paths use "\\".
 
 // The last component, as POSIX basename(1): trailing separators do not count, "/" stays "/".
 // `suffix` is stripped when the name ends with it and is more than it.
@@ -29,6 +32,5 @@ std::string path_resolve(std::span<const std::string> parts, const std::filesyst
 std::expected<std::filesystem::path, std::string> path_below(const std::filesystem::path& base,
                                                              std::string_view relative);
 
-std::string path_text(const std::filesystem::path& path);
 
 }  // namespace tenon

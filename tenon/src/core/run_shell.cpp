@@ -15,13 +15,12 @@ std::expected<void, ShellError> run_shell(ShellBuilder builder, ShellContext con
     if (!platform::on_process_main_thread()) fatal("the shell's event loop must be created on the main thread");
 
     std::unique_ptr<Backend> backend = make_backend();
+    Runtime runtime(std::move(context), *backend);
+    backend->attach(runtime);
     if (auto usable = backend->open_display_and_engine(); !usable) {
         backend->show_error_dialog("Error", usable.error());
         return std::unexpected(ShellError{usable.error()});
     }
-
-    Runtime runtime(std::move(context), *backend);
-    backend->attach(runtime);
     register_builtin_groups(runtime.commands());
     if (const auto& icon = runtime.context().default_window_icon) backend->set_default_icon(*icon);
 
