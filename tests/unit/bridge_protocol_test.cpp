@@ -138,7 +138,8 @@ TEST(AnswerText, RefusesAnAnswerPastTheLimit) {
 TEST(InvokeKey, IsThirtyTwoHexDigitsAndNewEveryTime) {
     tenon::InvokeKey first = tenon::new_invoke_key();
     tenon::InvokeKey second = tenon::new_invoke_key();
-    EXPECT_THAT(first.text(), testing::MatchesRegex("[0-9a-f]{32}"));
+    EXPECT_EQ(first.text().size(), 32u);
+    EXPECT_EQ(first.text().find_first_not_of("0123456789abcdef"), std::string::npos) << first.text();
     EXPECT_NE(first.text(), second.text());
     EXPECT_TRUE(first.matches(first.text()));
     EXPECT_FALSE(first.matches(second.text()));
