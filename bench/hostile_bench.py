@@ -11,7 +11,9 @@ to close as a window manager does (WM_DELETE_WINDOW). Figures of each page:
   sent from here every 20 ms; and the longest round trip of the page's own pings
   ("plugin:app|version" every 20 ms), which also crosses the web process and the page's thread;
 - memory growth: proportional set size of the program and all its descendants, sampled every
-  100 ms, from just before the go to its peak during the attack;
+  50 ms, from just before the go to its peak during the attack; a tree that grows past
+  --memory-cap-mib is killed there (the machine is shared, and an unbounded page would bring in
+  the kernel's out-of-memory killer), and the table says so;
 - close: from the close request to the program's exit, with its status; a program that has not
   exited after --exit-timeout seconds is killed, and the table says so.
 
@@ -44,6 +46,7 @@ from Xlib import X, protocol  # noqa: E402
 STALL_GOAL_MS = 250
 GROWTH_GOAL_MIB = 512
 EXIT_GOAL_S = 2.0
+PING_PATIENCE_S = 10.0
 
 
 def png(width, height, bit_depth, colour_type, rows=None, idat=None):
@@ -104,6 +107,8 @@ const probes = {running: true, pings: 0, longestPing: 0, pingSince: null, longes
   if (probes.running) setTimeout(() => beat(now), 10);
 })(null);
 
+// Attacks count what they got this far here; the script shows it when a page runs out of time.
+const progress = {};
 async function attack() {
 @ATTACK@
 }
@@ -112,6 +117,9 @@ window.addEventListener('load', async () => {
   await post('/ready', {});
   await fetch('/go');
   const started = performance.now();
+  const reporter = setInterval(() => post('/probe', {progress: progress, pings: probes.pings,
+    longest_ping_ms: Math.max(probes.longestPing, probes.pingSince === null ? 0 : performance.now() - probes.pingSince),
+    longest_beat_ms: probes.longestBeat}), 1000);
   let outcome;
   try { outcome = await attack(); } catch (failure) { outcome = {thrown: String(failure)}; }
   const attackMs = performance.now() - started;
@@ -120,6 +128,7 @@ window.addEventListener('load', async () => {
   await post('/done', {outcome: outcome, attack_ms: attackMs, pings: probes.pings,
                        longest_ping_ms: probes.longestPing, longest_beat_ms: probes.longestBeat});
   probes.running = false;
+  clearInterval(reporter);
 });
 </script></body></html>"""
 
@@ -162,6 +171,7 @@ ATTACKS = {
     const items = await Promise.all(Array.from({length: 100}, (_, i) =>
       call('plugin:menu|new', {kind: kinds.item, options: {text: 'Item ' + s + '.' + i}})));
     made.push(...items);
+    progress.submenus = s + 1;
     appended.push(...await Promise.all(items.filter((item) => 'ok' in item).map((item) =>
       call('plugin:menu|append', {rid: submenu.ok.rid, items: item.ok.rid}))));
   }
@@ -173,7 +183,11 @@ ATTACKS = {
   let allDelivered;
   const done = new Promise((resolve) => { allDelivered = resolve; });
   const listened = await Promise.all(Array.from({length: listeners}, () => call('plugin:event|listen', {
-    event: 'hostile-flood', handler: window.tenon.handler(() => { if (++delivered === listeners) allDelivered(); })})));
+    event: 'hostile-flood', handler: window.tenon.handler(() => {
+      progress.delivered = ++delivered;
+      if (delivered === listeners) allDelivered();
+    })})));
+  progress.listened = tally(listened);
   const emitted = await call('plugin:event|emit', {event: 'hostile-flood', payload: 'x'.repeat(4 << 20)});
   const expected = tally(listened).answered;
   if (expected > 0 && 'ok' in emitted) await Promise.race([done, sleep(30000)]);
@@ -190,6 +204,7 @@ class AttackServer:
         self.page = ""
         self.go = threading.Event()
         self.posts = queue.Queue()
+        self.last_probe = None
 
     def __enter__(self):
         owner = self
@@ -209,7 +224,11 @@ class AttackServer:
 
             def do_POST(self):
                 length = int(self.headers.get("Content-Length", "0"))
-                owner.posts.put((urllib.parse.urlsplit(self.path).path, json.loads(self.rfile.read(length) or b"null")))
+                path, value = urllib.parse.urlsplit(self.path).path, json.loads(self.rfile.read(length) or b"null")
+                if path == "/probe":
+                    owner.last_probe = value
+                else:
+                    owner.posts.put((path, value))
                 self._send(204, b"")
 
             def _send(self, status, body, kind="text/plain"):
@@ -232,6 +251,7 @@ class AttackServer:
 
     def prepare(self, page):
         self.page = page
+        self.last_probe = None
         self.go.clear()
         while not self.posts.empty():
             self.posts.get_nowait()
@@ -249,12 +269,14 @@ class AttackServer:
 
 
 class Sampler(threading.Thread):
-    """Calls `probe` every `period` seconds until stopped, keeping the largest figure."""
+    """Calls `probe` every `period` seconds until stopped, keeping the largest figure; stops by
+    itself once `enough(figure)` holds."""
 
-    def __init__(self, probe, period):
+    def __init__(self, probe, period, enough=lambda value: False):
         super().__init__(daemon=True)
         self.probe = probe
         self.period = period
+        self.enough = enough
         self.peak = None
         self.stopped = threading.Event()
 
@@ -263,6 +285,8 @@ class Sampler(threading.Thread):
             value = self.probe()
             if value is not None and (self.peak is None or value > self.peak):
                 self.peak = value
+            if value is not None and self.enough(value):
+                return
             self.stopped.wait(self.period)
 
     def stop(self):
@@ -275,7 +299,7 @@ class WindowPinger:
     """_NET_WM_PING to the window, one at a time: each answer comes from the shell's main thread.
     probe() returns the time the ping took, in ms, or how long an unanswered one has waited."""
 
-    def __init__(self, display, window_id, patience=5.0):
+    def __init__(self, display, window_id, patience=PING_PATIENCE_S):
         self.connection = display.connect()
         self.root = self.connection.screen().root
         self.root.change_attributes(event_mask=X.SubstructureNotifyMask)
@@ -316,7 +340,17 @@ def run_attack(name, options, display, server):
         windows = shell.windows()
         pinger = WindowPinger(display, windows[0].id) if windows else None
         before = tree_pss_kib(shell.process.pid)
-        memory = Sampler(lambda: tree_pss_kib(shell.process.pid), 0.1)
+        capped = threading.Event()
+
+        def over_cap(pss_kib):
+            if pss_kib - before <= options.memory_cap_mib * 1024:
+                return False
+            capped.set()
+            os.killpg(shell.process.pid, signal.SIGKILL)
+            server.posts.put(("/done", None))  # nothing more will come from the page
+            return True
+
+        memory = Sampler(lambda: tree_pss_kib(shell.process.pid), 0.05, over_cap)
         stalls = Sampler(pinger.probe, 0.02) if pinger else None
         memory.start()
         if stalls:
@@ -327,6 +361,14 @@ def run_attack(name, options, display, server):
             row["ui_stall_ms"] = stalls.stop()
             pinger.close()
         row["growth_mib"] = (memory.stop() - before) / 1024
+        if done is None and server.last_probe is not None:
+            row.update(page_ping_ms=server.last_probe["longest_ping_ms"],
+                       page_beat_ms=server.last_probe["longest_beat_ms"],
+                       outcome={"so far": server.last_probe["progress"]})
+        if capped.is_set():
+            row["note"] = "killed past %d MiB of growth" % options.memory_cap_mib
+            row["exit"] = "killed by the bench"
+            return row
         if done is None:
             row["note"] = "no end of the attack within %d s" % options.attack_timeout
         else:
@@ -350,10 +392,11 @@ def run_attack(name, options, display, server):
     return row
 
 
-def verdict(value, goal, unit):
+def verdict(value, goal, unit, ceiling=None):
     if value is None:
         return "—"
-    return "%s%s %s" % (("%.0f" if value >= 10 else "%.2f") % value, unit, "✓" if value <= goal else "✗")
+    at_least = ">= " if ceiling is not None and value >= ceiling else ""
+    return "%s%s%s %s" % (at_least, ("%.0f" if value >= 10 else "%.2f") % value, unit, "✓" if value <= goal else "✗")
 
 
 def markdown(rows):
@@ -368,7 +411,7 @@ def markdown(rows):
         exit_text = ("%.2f s, %s %s" % (row["exit_s"], row["exit"], "✓" if row["exit_s"] <= EXIT_GOAL_S else "✗")
                      if "exit_s" in row else row.get("exit", "—"))
         lines.append("| %s | %s | %s | %s | %s | %s |" % (
-            row["page"], verdict(row.get("ui_stall_ms"), STALL_GOAL_MS, " ms"), pings,
+            row["page"], verdict(row.get("ui_stall_ms"), STALL_GOAL_MS, " ms", PING_PATIENCE_S * 1000), pings,
             verdict(row.get("growth_mib"), GROWTH_GOAL_MIB, " MiB"), exit_text, got))
     return "\n".join(lines)
 
@@ -380,6 +423,7 @@ def main():
     parser.add_argument("--pages", default=",".join(ATTACKS), help="comma-separated names of the pages to run")
     parser.add_argument("--attack-timeout", type=int, default=180, help="seconds a page may attack")
     parser.add_argument("--exit-timeout", type=int, default=30, help="seconds from the close request to a kill")
+    parser.add_argument("--memory-cap-mib", type=int, default=3072, help="growth at which the program is killed")
     parser.add_argument("--json", help="also write the rows to this file")
     options = parser.parse_args()
 
