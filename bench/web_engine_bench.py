@@ -45,9 +45,36 @@ function echo(id) {
     window.webkit.messageHandlers.echo.postMessage(id);
   });
 }
+// The same echo inside the page-side shape of the bridge: two handlers in a map, the request
+// text out through one document event and the answer's JSON text back through another.
+const shaped = new Map();
+let shapedNext = 1;
+document.addEventListener('bench:call', (event) => {
+  const detail = event.detail, space = detail.indexOf(' ');
+  const id = detail.slice(0, space);
+  echo(id).then(() => document.dispatchEvent(new CustomEvent('bench:answer', {detail: id + ' "1.0.7"'})));
+});
+document.addEventListener('bench:answer', (event) => {
+  const detail = event.detail, space = detail.indexOf(' ');
+  const id = +detail.slice(0, space), value = JSON.parse(detail.slice(space + 1));
+  const done = shaped.get(id);
+  shaped.delete(id);
+  shaped.delete(id + 1);
+  done(value);
+});
+function echoShaped() {
+  return new Promise((resolve, reject) => {
+    const answered = shapedNext++, failed = shapedNext++;
+    shaped.set(answered, resolve);
+    shaped.set(failed, reject);
+    const request = answered + ' ' + failed + ' ' + encodeURIComponent('plugin:app|version') + ' ' + JSON.stringify({});
+    document.dispatchEvent(new CustomEvent('bench:call', {detail: request}));
+  });
+}
 async function roundTrips(kind, calls) {
   const once = {
     echo: (i) => echo(i),
+    'echo-shaped': () => echoShaped(),
     tenon: () => window.tenon.invoke('plugin:app|version'),
     'tenon-scheme': () => window.tenon.invoke('plugin:app|version', {}, {transport: 'scheme'}),
   }[kind];
@@ -221,6 +248,8 @@ def main():
     parser.add_argument("--calls", type=int, default=2000, help="sequential round trips of each kind")
     parser.add_argument("--trip-rounds", type=int, default=5, help="runs of each program for the round trips")
     parser.add_argument("--json", help="also write the figures to this file")
+    parser.add_argument("--shaped-echo", action="store_true",
+                        help="also measure the echo inside the page-side shape of the bridge")
     options = parser.parse_args()
 
     figures = {"program": {"startup_ms": [], "pss_load_kib": [], "pss_idle_kib": []},
@@ -244,7 +273,10 @@ def main():
         server.calls = options.calls
         blocks = {}
         for _ in range(options.trip_rounds):
-            for who, kind in (("baseline", "echo"), ("program", "tenon"), ("program", "tenon-scheme")):
+            kinds = [("baseline", "echo"), ("program", "tenon"), ("program", "tenon-scheme")]
+            if options.shaped_echo:
+                kinds.append(("baseline", "echo-shaped"))
+            for who, kind in kinds:
                 server.trips = [kind]
                 server.drain()
                 with Run(argv[who], display):
@@ -282,7 +314,8 @@ def report(figures, trips, options):
     def rate(kind):
         return options.calls / (trips[kind]["total_ms"] / 1000)
 
-    for kind, label, goal in (("tenon", "invoke, default road", ">= 1.0 x"), ("tenon-scheme", "invoke over the scheme", "")):
+    for kind, label, goal in (("tenon", "invoke, default road", ">= 1.0 x"), ("tenon-scheme", "invoke over the scheme", ""),
+                              ("echo-shaped", "baseline echo in the bridge's page-side shape", "")):
         if kind not in trips:
             continue
         rows.append(("round trips, %s (calls/s)" % label,
