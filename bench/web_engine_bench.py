@@ -9,8 +9,9 @@ alternating runs, each with fresh profile folders.
 - start-up: from spawn to the moment the loaded page reports back over HTTP;
 - memory: proportional set size summed over the process and all its descendants (the web
   engine's helper processes), at load and after two idle seconds;
-- round trips: N sequential calls of "plugin:app|version" through window.tenon.invoke, against
-  N sequential echoes through the baseline's script message handler.
+- round trips: N sequential calls of "plugin:app|version" through window.tenon.invoke, over its
+  default road (the script message answered through its reply) and over the shell's scheme,
+  against N sequential echoes through the baseline's script message handler.
 """
 
 import argparse
@@ -44,11 +45,38 @@ function echo(id) {
     window.webkit.messageHandlers.echo.postMessage(id);
   });
 }
+// The same echo inside the page-side shape of the bridge: two handlers in a map, the request
+// text out through one document event and the answer's JSON text back through another.
+const shaped = new Map();
+let shapedNext = 1;
+document.addEventListener('bench:call', (event) => {
+  const detail = event.detail, space = detail.indexOf(' ');
+  const id = detail.slice(0, space);
+  echo(id).then(() => document.dispatchEvent(new CustomEvent('bench:answer', {detail: id + ' "1.0.7"'})));
+});
+document.addEventListener('bench:answer', (event) => {
+  const detail = event.detail, space = detail.indexOf(' ');
+  const id = +detail.slice(0, space), value = JSON.parse(detail.slice(space + 1));
+  const done = shaped.get(id);
+  shaped.delete(id);
+  shaped.delete(id + 1);
+  done(value);
+});
+function echoShaped() {
+  return new Promise((resolve, reject) => {
+    const answered = shapedNext++, failed = shapedNext++;
+    shaped.set(answered, resolve);
+    shaped.set(failed, reject);
+    const request = answered + ' ' + failed + ' ' + encodeURIComponent('plugin:app|version') + ' ' + JSON.stringify({});
+    document.dispatchEvent(new CustomEvent('bench:call', {detail: request}));
+  });
+}
 async function roundTrips(kind, calls) {
   const once = {
     echo: (i) => echo(i),
+    'echo-shaped': () => echoShaped(),
     tenon: () => window.tenon.invoke('plugin:app|version'),
-    'tenon-message': () => window.tenon.invoke('plugin:app|version', {}, {transport: 'message'}),
+    'tenon-scheme': () => window.tenon.invoke('plugin:app|version', {}, {transport: 'scheme'}),
   }[kind];
   for (let i = 0; i < 20; ++i) await once(i);  // warm up
   const latencies = [];
@@ -220,6 +248,8 @@ def main():
     parser.add_argument("--calls", type=int, default=2000, help="sequential round trips of each kind")
     parser.add_argument("--trip-rounds", type=int, default=5, help="runs of each program for the round trips")
     parser.add_argument("--json", help="also write the figures to this file")
+    parser.add_argument("--shaped-echo", action="store_true",
+                        help="also measure the echo inside the page-side shape of the bridge")
     options = parser.parse_args()
 
     figures = {"program": {"startup_ms": [], "pss_load_kib": [], "pss_idle_kib": []},
@@ -243,7 +273,10 @@ def main():
         server.calls = options.calls
         blocks = {}
         for _ in range(options.trip_rounds):
-            for who, kind in (("baseline", "echo"), ("program", "tenon"), ("program", "tenon-message")):
+            kinds = [("baseline", "echo"), ("program", "tenon"), ("program", "tenon-scheme")]
+            if options.shaped_echo:
+                kinds.append(("baseline", "echo-shaped"))
+            for who, kind in kinds:
                 server.trips = [kind]
                 server.drain()
                 with Run(argv[who], display):
@@ -264,12 +297,15 @@ def report(figures, trips, options):
         return "%.0f-%.0f" % (min(values), max(values))
 
     rows = []
-    start_ratio = median("program", "startup_ms") / median("baseline", "startup_ms")
-    rows.append(("start-up to first load (ms, median, min-max)",
-                 "%.0f (%s)" % (median("program", "startup_ms"), spread("program", "startup_ms")),
-                 "%.0f (%s)" % (median("baseline", "startup_ms"), spread("baseline", "startup_ms")),
-                 "%.2f x" % start_ratio, "<= 1.10 x"))
-    for key, label in (("pss_load_kib", "at load"), ("pss_idle_kib", "after 2 s idle")):
+    # --runs 0 measures the round trips alone.
+    start_ups = ("pss_load_kib", "at load"), ("pss_idle_kib", "after 2 s idle")
+    if options.runs > 0:
+        start_ratio = median("program", "startup_ms") / median("baseline", "startup_ms")
+        rows.append(("start-up to first load (ms, median, min-max)",
+                     "%.0f (%s)" % (median("program", "startup_ms"), spread("program", "startup_ms")),
+                     "%.0f (%s)" % (median("baseline", "startup_ms"), spread("baseline", "startup_ms")),
+                     "%.2f x" % start_ratio, "<= 1.10 x"))
+    for key, label in start_ups if options.runs > 0 else ():
         program_mib = median("program", key) / 1024
         baseline_mib = median("baseline", key) / 1024
         rows.append(("memory %s (PSS of the tree, MiB, median)" % label, "%.1f" % program_mib,
@@ -278,11 +314,12 @@ def report(figures, trips, options):
     def rate(kind):
         return options.calls / (trips[kind]["total_ms"] / 1000)
 
-    for kind in ("tenon", "tenon-message"):
+    for kind, label, goal in (("tenon", "invoke, default road", ">= 1.0 x"), ("tenon-scheme", "invoke over the scheme", ""),
+                              ("echo-shaped", "baseline echo in the bridge's page-side shape", "")):
         if kind not in trips:
             continue
-        rows.append(("round trips, %s (calls/s)" % ("invoke" if kind == "tenon" else "invoke over messages"),
-                     "%.0f" % rate(kind), "%.0f" % rate("echo"), "%.2f x" % (rate(kind) / rate("echo")), ">= 0.8 x"))
+        rows.append(("round trips, %s (calls/s)" % label,
+                     "%.0f" % rate(kind), "%.0f" % rate("echo"), "%.2f x" % (rate(kind) / rate("echo")), goal))
         rows.append(("  latency p50 / p99 (ms)",
                      "%.3f / %.3f" % (percentile(trips[kind]["latencies"], 0.5),
                                       percentile(trips[kind]["latencies"], 0.99)),

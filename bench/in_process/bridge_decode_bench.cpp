@@ -1,23 +1,25 @@
-// Decoding one page call as it arrives, on either transport: a script message (one JSON text
-// with the envelope) and a scheme request (headers and a JSON body).
+// Decoding one page call as it arrives, on either road: the body of a script message (ids,
+// escaped command and arguments in one text) and a scheme request (its Tenon-Call header,
+// path and JSON body). The key is checked before either, so it is not part of the figure.
 
 #include <benchmark/benchmark.h>
+
+#include <string_view>
 
 #include "allocation_counter.hpp"
 #include "core/bridge_protocol.hpp"
 
 namespace {
 
-const tenon::InvokeKey key("00112233445566778899aabbccddeeff");
-
-constexpr std::string_view message =
-    R"({"cmd":"plugin:window|set_title","args":{"value":"Quorvanell"},"callback":4711,"error":4712,)"
-    R"("key":"00112233445566778899aabbccddeeff"})";
+constexpr std::string_view message_body = R"(4711 4712 plugin%3Awindow%7Cset_title {"value":"Quorvanell"})";
+constexpr std::string_view call_header = "00112233445566778899aabbccddeeff 4711 4712";
+constexpr std::string_view scheme_path = "/plugin%3Awindow%7Cset_title";
+constexpr std::string_view scheme_body = R"({"value":"Quorvanell"})";
 
 void decode_message(benchmark::State& state) {
     const bench::AllocationsPerIteration allocations;
     for (auto _ : state) {
-        auto decoded = tenon::decode_message_call(message, key);
+        auto decoded = tenon::decode_message_body(message_body);
         benchmark::DoNotOptimize(decoded);
     }
     allocations.report(state);
@@ -25,17 +27,11 @@ void decode_message(benchmark::State& state) {
 BENCHMARK(decode_message);
 
 void decode_scheme_request(benchmark::State& state) {
-    const tenon::SchemeCall request{
-        .path = "/plugin%3Awindow%7Cset_title",
-        .key = "00112233445566778899aabbccddeeff",
-        .callback = "4711",
-        .error = "4712",
-        .body = R"({"value":"Quorvanell"})",
-        .body_over_limit = false,
-    };
     const bench::AllocationsPerIteration allocations;
     for (auto _ : state) {
-        auto decoded = tenon::decode_scheme_call(request, key);
+        auto header = tenon::parse_call_header(call_header);
+        benchmark::DoNotOptimize(header);
+        auto decoded = tenon::decode_scheme_call(header->ids, scheme_path, scheme_body);
         benchmark::DoNotOptimize(decoded);
     }
     allocations.report(state);
