@@ -32,7 +32,6 @@ constexpr std::string_view page_api_template = R"js((function () {
   const mapGet = Map.prototype.get;
   const mapSet = Map.prototype.set;
   const mapDelete = Map.prototype.delete;
-  const ONCE = Object.freeze({ __proto__: null, once: true });
 
   const handlers = new Map();
   let nextId = 1;
@@ -61,30 +60,41 @@ constexpr std::string_view page_api_template = R"js((function () {
     }
   }
 
+  // One entry per call, under its callback id; the error id is the next one.
+  const calls = new Map();
+
   function invoke(command, args = {}, options = {}) {
     return new PromiseOriginal((resolve, reject) => {
-      let failed = 0;
-      const answered = handler((value) => { releaseHandler(failed); resolve(value); }, ONCE);
-      failed = handler((text) => { releaseHandler(answered); reject(text); }, ONCE);
+      const id = nextId;
+      nextId += 2;
       let request;
       try {
         const body = stringify(args);
         const road = options !== null && typeof options === 'object' && options.transport === 'scheme' ? 's' : 'm';
-        request = road + ' ' + answered + ' ' + failed + ' ' + encode(String(command)) + ' ' +
-                  String(body);
+        request = road + ' ' + id + ' ' + (id + 1) + ' ' + encode(String(command)) + ' ' + String(body);
       } catch (failure) {
-        run(failed, String(failure));
+        reject(String(failure));
         return;
       }
+      mapSet.call(calls, id, { __proto__: null, resolve: resolve, reject: reject });
       dispatch.call(doc, new CustomEventOriginal('tenon:call', { detail: request }));
     });
   }
 
+  // "<callback id> <JSON>" resolves the call, "<error id> <JSON text>" rejects it.
   listen.call(doc, 'tenon:answer', (event) => {
     const detail = event.detail;
     if (typeof detail !== 'string') return;
     const space = indexOf.call(detail, ' ');
-    run(+slice.call(detail, 0, space), parse(slice.call(detail, space + 1)));
+    const id = +slice.call(detail, 0, space);
+    const answered = mapGet.call(calls, id);
+    const key = answered !== undefined ? id : id - 1;
+    const entry = answered !== undefined ? answered : mapGet.call(calls, key);
+    if (entry === undefined) return;
+    mapDelete.call(calls, key);
+    const value = parse(slice.call(detail, space + 1));
+    if (answered !== undefined) entry.resolve(value);
+    else entry.reject(value);
   });
 
   listen.call(doc, 'tenon:event', (event) => {
