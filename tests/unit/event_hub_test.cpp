@@ -14,7 +14,7 @@ std::string delivery(std::string_view event, std::vector<HandlerCall> handlers, 
 }
 
 TEST(EventNames, KeepToTheAllowedCharacters) {
-    for (std::string_view good : {"tenon://resize", "a", "Z-9_x/y:z", "menu:File/Open"}) {
+    for (std::string_view good : {"window:resized", "a", "Z-9_x/y:z", "menu:File/Open"}) {
         EXPECT_TRUE(check_event_name(good).has_value()) << good;
     }
     for (std::string_view bad : {"", "two words", "a.b", "quote\"", "x);alert(1)//", "é", "tab\t"}) {
