@@ -159,6 +159,14 @@ try {
 } catch (error) {
   outcome.scheme = 'no answer';
 }
+// A body far past the limit, without the key, is refused before it is read.
+try {
+  const response = await fetch('tenon://call/' + encodeURIComponent('plugin:event|emit'), {
+    method: 'POST', body: new Uint8Array(64 * 1024 * 1024), headers: {'Tenon-Call': '0123456789abcdef0123456789abcdef 1 2'}});
+  outcome.huge = 'answered ' + response.status;
+} catch (error) {
+  outcome.huge = 'no answer';
+}
 const handlers = window.webkit && window.webkit.messageHandlers;
 outcome.message_handler = Boolean(handlers && handlers.tenon);
 await report('frame', outcome);
@@ -362,6 +370,7 @@ class HostilePage(unittest.TestCase):
             self.assertFalse(frame["has_bridge"])
             self.assertIn(frame["parent_bridge"], ["refused", "undefined"])
             self.assertEqual(frame["scheme"], "no answer")
+            self.assertEqual(frame["huge"], "no answer")
             self.assertFalse(frame["message_handler"])
             top = server.wait_for_report("top")
             self.assertEqual(top, {"heard": [], "next": {"ok": VERSION}})
