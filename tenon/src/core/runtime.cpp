@@ -63,27 +63,31 @@ void Runtime::page_committed(std::string_view label, std::string url) {
     if (window == nullptr) return;
     window->committed_url = std::move(url);
     window->pending_url.reset();
+    classify(*window);
     ++window->document;
     // The page's listeners went with it.
     events_->forget_webview(label);
 }
 
 void Runtime::navigation_pending(std::string_view label, std::optional<std::string> url) {
-    if (Window* window = find(label)) window->pending_url = std::move(url);
+    Window* window = find(label);
+    if (window == nullptr) return;
+    window->pending_url = std::move(url);
+    classify(*window);
 }
 
-std::optional<CallerOrigin> Runtime::origin_of(const Window& window) const {
+void Runtime::classify(Window& window) const {
     const auto& frontend = context_.config.build.frontend_location;
-    CallerOrigin committed = classify_origin(window.committed_url, frontend);
-    if (!std::holds_alternative<LocalOrigin>(committed) || !window.pending_url) return committed;
+    window.origin = classify_origin(window.committed_url, frontend);
+    if (!std::holds_alternative<LocalOrigin>(window.origin) || !window.pending_url) return;
     CallerOrigin upcoming = classify_origin(*window.pending_url, frontend);
-    return std::holds_alternative<LocalOrigin>(upcoming) ? committed : upcoming;
+    if (!std::holds_alternative<LocalOrigin>(upcoming)) window.origin = std::move(upcoming);
 }
 
 std::optional<CallerOrigin> Runtime::page_origin(std::string_view label) const {
     const Window* window = find(label);
     if (window == nullptr) return std::nullopt;
-    return origin_of(*window);
+    return window->origin;
 }
 
 const std::string& Runtime::key_for_origin(std::string_view origin) const {
@@ -92,9 +96,9 @@ const std::string& Runtime::key_for_origin(std::string_view origin) const {
 }
 
 bool Runtime::key_fits(std::string_view label, std::string_view key) const {
+    const Window* window = find(label);
     auto kind = keys_.kind_of(key);
-    auto origin = page_origin(label);
-    return kind && origin && key_fits_origin(*kind, *origin);
+    return window != nullptr && kind && key_fits_origin(*kind, window->origin);
 }
 
 bool Runtime::origin_header_fits(std::string_view label, std::string_view origin_header) const {
@@ -108,8 +112,7 @@ void Runtime::page_call(std::string_view label, std::string_view key, std::expec
     const Window* window = find(label);
     auto kind = keys_.kind_of(key);
     if (window == nullptr || !kind) return;
-    std::optional<CallerOrigin> origin = origin_of(*window);
-    if (!key_fits_origin(*kind, *origin)) return;
+    if (!key_fits_origin(*kind, window->origin)) return;
 
     // The promise belongs to the document that made the call.
     Answer to_same_page = [this, label = std::string(label), document = window->document,
@@ -118,7 +121,7 @@ void Runtime::page_call(std::string_view label, std::string_view key, std::expec
         if (now != nullptr && now->document == document) answer(std::move(result));
     };
     if (!call) return to_same_page(std::unexpected(std::move(call.error())));
-    CallSite site{std::string(label), std::string(label), std::move(*origin)};
+    CallSite site{std::string(label), std::string(label), window->origin};
     dispatch_call(*this, std::move(*call), site, std::move(to_same_page));
 }
 

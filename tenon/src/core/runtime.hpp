@@ -96,12 +96,14 @@ private:
         // before the first commit.
         std::string committed_url;
         std::optional<std::string> pending_url;
+        // Where calls from the page come from, worked out whenever either address changes.
+        CallerOrigin origin = RemotePage{};
         // Counts committed loads, so that an answer for a page that is gone finds nobody.
         std::uint64_t document = 0;
     };
     Window* find(std::string_view label);
     const Window* find(std::string_view label) const;
-    std::optional<CallerOrigin> origin_of(const Window& window) const;
+    void classify(Window& window) const;
 
     ShellContext context_;
     Backend& backend_;
