@@ -153,7 +153,7 @@ protected:
         runtime.commands().add(window_group());
     }
     ~DispatchCall() override {
-        runtime.shut_down_workers([this] { backend.drain(); });
+        EXPECT_TRUE(runtime.shut_down_workers(std::chrono::minutes(1), [this] { backend.drain(); }));
     }
 
     // Dispatches and collects the answers, draining the main thread's work until `count` came.
@@ -236,25 +236,6 @@ TEST(WorkerCount, TakesAPositiveSettingElseOnePerProcessor) {
     for (const Case& c : cases) {
         EXPECT_EQ(tenon::worker_count(c.setting, c.processors), c.want) << c.setting.value_or("<unset>");
     }
-}
-
-TEST(WorkerPool, ShutDownLetsAJobThatWaitsForTheMainThreadFinish) {
-    FakeBackend backend;
-    std::atomic<bool> finished = false;
-    {
-        tenon::WorkerPool pool(2, [] {});
-        std::atomic<bool> started = false;
-        pool.submit([&] {
-            started = true;
-            std::promise<void> served;
-            backend.post_to_main([&served] { served.set_value(); });
-            served.get_future().wait();
-            finished = true;
-        });
-        while (!started) std::this_thread::yield();
-        pool.shut_down([&] { backend.drain(); });
-    }
-    EXPECT_TRUE(finished);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ CommandResult from_bytes(const Invocation& invocation, Runtime& runtime) {
 
 CommandResult from_path(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
-    const std::string text = args.text("path");
+    const std::string text = args.path("path");
     if (args.failed()) return arguments_error(args);
     const std::filesystem::path path = path_from_text(text);
     std::error_code error;

@@ -29,8 +29,26 @@ WorkerPool& Runtime::workers() {
     return *workers_;
 }
 
-void Runtime::shut_down_workers(const std::function<void()>& keep_main_going) {
-    if (workers_) workers_->shut_down(keep_main_going);
+bool Runtime::shut_down_workers(std::chrono::milliseconds grace, const std::function<void()>& keep_main_going) {
+    for (auto& [label, page] : pages_) page.request_stop();
+    pages_.clear();
+    bool ended = !workers_ || workers_->shut_down(grace, keep_main_going);
+    // Nobody serves the main thread's queue from here on.
+    main_waits_.close();
+    return ended;
+}
+
+std::stop_token Runtime::page_token(std::string_view webview) {
+    auto found = pages_.find(std::string(webview));
+    if (found == pages_.end()) found = pages_.emplace(std::string(webview), std::stop_source{}).first;
+    return found->second.get_token();
+}
+
+void Runtime::page_gone(std::string_view webview) {
+    auto found = pages_.find(std::string(webview));
+    if (found == pages_.end()) return;
+    found->second.request_stop();
+    pages_.erase(found);
 }
 
 void Runtime::window_opened(std::string label) { windows_.push_back(std::move(label)); }
@@ -38,6 +56,7 @@ void Runtime::window_opened(std::string label) { windows_.push_back(std::move(la
 void Runtime::window_closed(std::string_view label) {
     std::erase(windows_, label);
     events_->forget_webview(label);
+    page_gone(label);
 }
 
 }  // namespace tenon

@@ -94,8 +94,9 @@ void GtkBackend::page_committed(WindowEntry& entry) {
     const char* uri = webkit_web_view_get_uri(entry.view);
     entry.committed_url = uri ? uri : "";
     ++entry.document;
-    // The page's listeners went with it.
+    // The page's listeners went with it, and its work is no longer wanted.
     runtime_->events().forget_webview(entry.label);
+    runtime_->page_gone(entry.label);
 }
 
 void GtkBackend::window_destroyed(WindowEntry& entry) {

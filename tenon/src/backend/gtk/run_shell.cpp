@@ -1,6 +1,7 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "backend/gtk/boundary.hpp"
@@ -13,6 +14,8 @@
 
 namespace tenon {
 namespace {
+
+constexpr std::string_view shell_failure_text = "the shell failed";
 
 struct Start {
     gtk::GtkBackend& backend;
@@ -80,8 +83,28 @@ std::expected<void, ShellError> run_shell(ShellBuilder builder, ShellContext con
     g_idle_add(on_ready, &start);
     gtk_main();
 
-    // Workers may be waiting for the main thread; keep serving it until they are done.
-    runtime.shut_down_workers([] { g_main_context_iteration(nullptr, TRUE); });
+    // Workers may be waiting for the main thread: keep serving it while they stop. The tick
+    // wakes the loop now and then, so that the grace can run out while nothing else happens.
+    guint tick = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    bool workers_ended =
+        runtime.shut_down_workers(Runtime::worker_grace, [] { g_main_context_iteration(nullptr, TRUE); });
+    g_source_remove(tick);
+    if (!workers_ended) {
+        // A worker still runs a job that does not heed its stop, and uses the runtime, the
+        // backend and the command tables on this stack. Returning would free them under it,
+        // and the exit handlers after main would tear down what it still calls into. Nothing
+        // is left to save, so end here, without unwinding or exit handlers.
+        if (start.failure) {
+            try {
+                fatal(std::string(shell_failure_text) + ": " + start.failure->describe());
+            } catch (const FatalStop&) {
+                std::fflush(nullptr);
+                std::_Exit(101);
+            }
+        }
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     if (start.failure) return std::unexpected(std::move(*start.failure));
     return {};
 }
