@@ -60,30 +60,49 @@ std::optional<Decoded> decode_one(std::string_view text) {
     return Decoded{point, length};
 }
 
-}  // namespace
-
-std::string escape_unprintable(std::string_view text) {
-    // Names are almost always plain ASCII: hand them back untouched.
-    if (std::ranges::all_of(text, [](char c) { return c >= 0x20 && c < 0x7f; })) return std::string(text);
-    std::string shown;
-    shown.reserve(text.size() + 16);
+// Calls `keep(piece)` for each printable stretch and `mark(escape)` for each piece that is not.
+template <class Keep, class Mark>
+void walk_unprintable(std::string_view text, Keep keep, Mark mark) {
     while (!text.empty()) {
         auto decoded = decode_one(text);
         if (!decoded) {
-            shown += "\\x" + hex(static_cast<std::uint8_t>(text.front()), 2);
+            mark("\\x" + hex(static_cast<std::uint8_t>(text.front()), 2));
             text.remove_prefix(1);
             continue;
         }
         if (!unprintable(decoded->point)) {
-            shown.append(text.substr(0, decoded->length));
+            keep(text.substr(0, decoded->length));
         } else if (decoded->point <= 0xffff) {
-            shown += "\\u" + hex(decoded->point, 4);
+            mark("\\u" + hex(decoded->point, 4));
         } else {
-            shown += "\\u{" + hex(decoded->point, 1) + "}";
+            mark("\\u{" + hex(decoded->point, 1) + "}");
         }
         text.remove_prefix(decoded->length);
     }
+}
+
+bool plain_ascii(std::string_view text) {
+    return std::ranges::all_of(text, [](char c) { return c >= 0x20 && c < 0x7f; });
+}
+
+}  // namespace
+
+std::string escape_unprintable(std::string_view text) {
+    // Names are almost always plain ASCII: hand them back untouched.
+    if (plain_ascii(text)) return std::string(text);
+    std::string shown;
+    shown.reserve(text.size() + 16);
+    walk_unprintable(
+        text, [&](std::string_view piece) { shown.append(piece); }, [&](const std::string& escape) { shown += escape; });
     return shown;
+}
+
+std::string replace_unprintable(std::string_view text, std::string_view replacement) {
+    if (plain_ascii(text)) return std::string(text);
+    std::string kept;
+    walk_unprintable(
+        text, [&](std::string_view piece) { kept.append(piece); }, [&](const std::string&) { kept.append(replacement); });
+    return kept;
 }
 
 }  // namespace tenon

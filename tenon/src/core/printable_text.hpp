@@ -12,4 +12,7 @@ namespace tenon {
 // nothing more. For error texts that echo what a page sent.
 std::string escape_unprintable(std::string_view text);
 
+// `text` with each of those code points and stray bytes replaced by `replacement`.
+std::string replace_unprintable(std::string_view text, std::string_view replacement);
+
 }  // namespace tenon
