@@ -38,7 +38,7 @@ std::string safe_download_name(std::string_view suggested) {
         const std::string_view extension = kept.substr(extension_start(kept));
         // A long tail after the last dot is no extension worth keeping.
         const std::string_view keep_extension = extension.size() <= 16 ? extension : std::string_view{};
-        const std::string_view stem = kept.substr(0, kept.size() - extension.size());
+        const std::string_view stem = kept.substr(0, kept.size() - keep_extension.size());
         std::string shortened(cut_at_code_point(stem, longest_download_name - keep_extension.size()));
         shortened += keep_extension;
         std::string result(trimmed(shortened));
