@@ -89,5 +89,42 @@ TEST(Arguments, OverlongValuesAreShortenedInErrors) {
     EXPECT_LT(args.finish().error().size(), 120u);
 }
 
+TEST(Arguments, PathsRefuseANulThatWouldCutThemShort) {
+    const std::string cut("small.png\0.txt", 14);
+    struct Case {
+        json given;
+        std::string want;  // empty: read
+    };
+    const Case cases[] = {
+        {{{"p", "small.png"}, {"ps", {"a", "b/c"}}}, ""},
+        {{{"p", cut}, {"ps", {"a"}}}, "argument \"p\" must be a path without NUL characters"},
+        {{{"p", "a"}, {"ps", {"a", cut}}}, "argument \"ps\" must hold paths without NUL characters, but item 1 has one"},
+        {{{"p", std::string(1, '\0')}, {"ps", {"a"}}}, "argument \"p\" must be a path without NUL characters"},
+        {{{"ps", {"a"}}}, "missing argument \"p\""},
+        {{{"p", 3}, {"ps", {"a"}}}, "argument \"p\" must be a text, not 3"},
+    };
+    for (const Case& c : cases) {
+        Arguments args(c.given);
+        const std::string path = args.path("p");
+        const std::vector<std::string> paths = args.paths("ps");
+        if (c.want.empty()) {
+            EXPECT_TRUE(args.finish().has_value()) << c.given;
+            EXPECT_EQ(path, c.given["p"].get<std::string>());
+            EXPECT_EQ(paths.size(), c.given["ps"].size());
+        } else {
+            EXPECT_EQ(args.finish().error(), c.want) << c.given;
+            EXPECT_EQ(path.find('\0'), std::string::npos);
+        }
+    }
+    const json with_nul = {{"p", cut}};
+    Arguments optional(with_nul);
+    EXPECT_EQ(optional.optional_path("p"), std::nullopt);
+    EXPECT_TRUE(optional.failed());
+    const json none = json::object();
+    Arguments absent(none);
+    EXPECT_EQ(absent.optional_path("p"), std::nullopt);
+    EXPECT_FALSE(absent.failed());
+}
+
 }  // namespace
 }  // namespace tenon

@@ -1,4 +1,6 @@
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/dispatch.hpp"
+#include "core/printable_text.hpp"
 #include "core/runtime.hpp"
 #include "core/worker_pool.hpp"
 #include "tenon/fatal.hpp"
@@ -40,6 +43,11 @@ public:
     void close_window(std::string_view) override {}
     void evaluate_script(std::string_view, std::string) override {}
     void show_error_dialog(std::string_view, std::string_view) override {}
+
+    bool has_posted() {
+        std::lock_guard lock(mutex_);
+        return !posted_.empty();
+    }
 
     // Runs what has been posted so far; true if there was anything.
     bool drain() {
@@ -84,6 +92,22 @@ CommandResult boom(const Invocation&, Runtime&) { throw std::runtime_error("out 
 CommandResult ask_main(const Invocation&, Runtime& runtime) {
     return runtime.on_main([&runtime] { return json(runtime.backend().on_main_thread()); });
 }
+std::atomic<bool> waiting_for_cancel;
+CommandResult until_cancelled(const Invocation& call, Runtime&) {
+    waiting_for_cancel = true;
+    while (!call.cancel.stop_requested()) std::this_thread::yield();
+    return json("stopped");
+}
+// Holds its worker until the test lets it go, whatever happens to its page.
+std::atomic<bool> hold_started, hold_released;
+CommandResult hold(const Invocation&, Runtime&) {
+    hold_started = true;
+    while (!hold_released) std::this_thread::yield();
+    return json("held");
+}
+CommandResult echo_back_error(const Invocation& call, Runtime&) {
+    return std::unexpected("cannot open " + call.args.value("path", std::string()));
+}
 
 tenon::CommandGroup window_group() {
     return {"window",
@@ -91,7 +115,10 @@ tenon::CommandGroup window_group() {
              {"where", Command{Command::Thread::worker, where_am_i}},
              {"boom", Command{Command::Thread::main, boom}},
              {"boom_on_worker", Command{Command::Thread::worker, boom}},
-             {"ask_main", Command{Command::Thread::worker, ask_main}}}};
+             {"ask_main", Command{Command::Thread::worker, ask_main}},
+             {"until_cancelled", Command{Command::Thread::worker, until_cancelled}},
+             {"hold", Command{Command::Thread::worker, hold}},
+             {"echo_back_error", Command{Command::Thread::main, echo_back_error}}}};
 }
 
 const CallSite local_main{"main", "main", tenon::LocalOrigin{}};
@@ -155,26 +182,36 @@ class DispatchCall : public testing::Test {
 protected:
     DispatchCall()
         : runtime(context_granting({"plugin:window|inner_size", "plugin:window|where", "plugin:window|boom",
-                                    "plugin:window|boom_on_worker", "plugin:window|ask_main"}),
+                                    "plugin:window|boom_on_worker", "plugin:window|ask_main",
+                                    "plugin:window|until_cancelled", "plugin:window|hold",
+                                    "plugin:window|echo_back_error"}),
                   backend) {
         runtime.commands().add(window_group());
     }
     ~DispatchCall() override {
-        runtime.shut_down_workers([this] { backend.drain(); });
+        EXPECT_TRUE(runtime.shut_down_workers(std::chrono::minutes(1), [this] { backend.drain(); }));
     }
 
     // Dispatches and collects the answers, draining the main thread's work until `count` came.
-    std::vector<CommandResult> answers_of(std::string command, std::size_t count = 1) {
+    std::vector<CommandResult> answers_of(std::string command, std::size_t count = 1, json args = json::object()) {
         std::vector<CommandResult> answers;
-        tenon::dispatch_call(runtime, {std::move(command), json::object()}, local_main,
-                             [&answers, this](CommandResult result) {
-                                 EXPECT_TRUE(backend.on_main_thread());
-                                 answers.push_back(std::move(result));
-                             });
+        dispatch_into(answers, std::move(command), std::move(args));
         while (answers.size() < count) backend.drain();
         // Anything still posted would be a second answer.
         backend.drain();
         return answers;
+    }
+
+    void dispatch_into(std::vector<CommandResult>& answers, std::string command, json args = json::object()) {
+        tenon::dispatch_call(runtime, {std::move(command), std::move(args)}, local_main,
+                             [&answers, this](CommandResult result) {
+                                 EXPECT_TRUE(backend.on_main_thread());
+                                 answers.push_back(std::move(result));
+                             });
+    }
+
+    void drain_until(const std::vector<CommandResult>& answers, std::size_t count) {
+        while (answers.size() < count) backend.drain();
     }
 
     FakeBackend backend;
@@ -214,6 +251,109 @@ TEST_F(DispatchCall, ACommandThatThrowsIsAnsweredWithTheError) {
     }
 }
 
+TEST_F(DispatchCall, RunningWorkIsAskedToStopWhenItsPageGoes) {
+    std::vector<CommandResult> answers;
+    waiting_for_cancel = false;
+    dispatch_into(answers, "plugin:window|until_cancelled");
+    while (!waiting_for_cancel) std::this_thread::yield();
+    runtime.page_gone("main");
+    drain_until(answers, 1);
+    EXPECT_EQ(*answers[0], json("stopped"));
+    // The next page of the web view starts afresh.
+    answers.clear();
+    dispatch_into(answers, "plugin:window|where");
+    drain_until(answers, 1);
+    EXPECT_EQ(*answers[0], json("done"));
+}
+
+TEST_F(DispatchCall, RunningWorkIsAskedToStopWhenTheShellEnds) {
+    std::vector<CommandResult> answers;
+    waiting_for_cancel = false;
+    dispatch_into(answers, "plugin:window|until_cancelled");
+    while (!waiting_for_cancel) std::this_thread::yield();
+    EXPECT_TRUE(runtime.shut_down_workers(std::chrono::minutes(1), [this] { backend.drain(); }));
+    backend.drain();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(*answers[0], json("stopped"));
+}
+
+TEST(DispatchCallOnOneWorker, WorkQueuedForAPageThatHasGoneIsAnsweredUnrun) {
+    ::setenv("TENON_WORKER_THREADS", "1", 1);
+    FakeBackend backend;
+    Runtime runtime(context_granting({"plugin:window|hold", "plugin:window|where"}), backend);
+    runtime.commands().add(window_group());
+    std::vector<std::string> answers;
+    auto dispatch = [&](std::string command) {
+        tenon::dispatch_call(runtime, {std::move(command), json::object()}, local_main, [&](CommandResult result) {
+            answers.push_back(result ? result->get<std::string>() : result.error());
+        });
+    };
+    hold_started = hold_released = false;
+    ran_on = std::thread::id();
+    dispatch("plugin:window|hold");  // makes the pool, of one worker
+    ::unsetenv("TENON_WORKER_THREADS");
+    while (!hold_started) std::this_thread::yield();
+    dispatch("plugin:window|where");
+    runtime.page_gone("main");
+    hold_released = true;
+    while (answers.size() < 2) backend.drain();
+    EXPECT_EQ(answers, (std::vector<std::string>{"held", "the page that made the call has gone"}));
+    EXPECT_EQ(ran_on.load(), std::thread::id());
+    EXPECT_TRUE(runtime.shut_down_workers(std::chrono::minutes(1), [&] { backend.drain(); }));
+}
+
+TEST_F(DispatchCall, AWorkerWaitingForTheMainThreadIsLetGoWhenTheGraceEnds) {
+    std::vector<CommandResult> answers;
+    dispatch_into(answers, "plugin:window|ask_main");
+    while (!backend.has_posted()) std::this_thread::yield();
+    // Nobody serves the main thread: the worker's wait cannot be met.
+    runtime.shut_down_workers(std::chrono::milliseconds(1), [] {});
+    drain_until(answers, 1);
+    EXPECT_EQ(answers[0].error(), "command ask_main failed: the shell has ended");
+}
+
+TEST_F(DispatchCall, ErrorTextsShowWhatThePageSentEscaped) {
+    struct Case {
+        std::string command;
+        json args;
+        std::string want;
+    };
+    const Case cases[] = {
+        {std::string("gre\0et", 6), json::object(), "Command gre\\u0000et not found"},
+        {"plugin:window|\x1b[2Jset", json::object(), "Command plugin:window|\\u001b[2Jset not allowed by ACL"},
+        {"plugin:window|echo_back_error", {{"path", "a\r\nb\u202e"}}, "cannot open a\\u000d\\u000ab\\u202e"},
+        {"plugin:window|echo_back_error", {{"path", "plain \\ name.png"}}, "cannot open plain \\ name.png"},
+    };
+    for (const Case& c : cases) {
+        auto answers = answers_of(c.command, 1, c.args);
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0].error(), c.want) << c.command;
+    }
+}
+
+TEST(EscapeUnprintable, EscapesControlAndInvisibleCharactersOnly) {
+    struct Case {
+        std::string_view text, want;
+    };
+    const Case cases[] = {
+        {"plugin:window|inner_size", "plugin:window|inner_size"},
+        {"Größe – 大小", "Größe – 大小"},
+        {"back\\slash \\u0000", "back\\slash \\u0000"},
+        {std::string_view("a\0b", 3), "a\\u0000b"},
+        {"\t\n\x7f", "\\u0009\\u000a\\u007f"},
+        {"\u0085\u200b\u2028\u202e\u2066\ufeff", "\\u0085\\u200b\\u2028\\u202e\\u2066\\ufeff"},
+        {"tag\U000E0041", "tag\\u{e0041}"},
+        {"stray\xff\xc3", "stray\\xff\\xc3"},
+        {"\xc0\x80", "\\xc0\\x80"},              // an overlong NUL
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},  // a surrogate
+    };
+    for (const Case& c : cases) {
+        const std::string once = tenon::escape_unprintable(c.text);
+        EXPECT_EQ(once, c.want) << c.text;
+        EXPECT_EQ(tenon::escape_unprintable(once), once) << "escaped twice: " << c.text;
+    }
+}
+
 TEST(OnMain, PassesTheWorkersExceptionBack) {
     FakeBackend backend;
     Runtime runtime(context_granting({}), backend);
@@ -230,6 +370,23 @@ TEST(OnMain, PassesTheWorkersExceptionBack) {
     EXPECT_TRUE(caught);
 }
 
+TEST(OnMain, RefusesOnceTheShellHasEnded) {
+    FakeBackend backend;
+    Runtime runtime(context_granting({}), backend);
+    EXPECT_TRUE(runtime.shut_down_workers(std::chrono::minutes(1), [] {}));
+    std::string refusal;
+    std::thread worker([&] {
+        try {
+            runtime.on_main([] { return 1; });
+        } catch (const std::runtime_error& error) {
+            refusal = error.what();
+        }
+    });
+    worker.join();
+    EXPECT_EQ(refusal, "the shell has ended");
+    EXPECT_FALSE(backend.drain());
+}
+
 TEST(WorkerCount, TakesAPositiveSettingElseOnePerProcessor) {
     struct Case {
         std::optional<std::string_view> setting;
@@ -243,25 +400,6 @@ TEST(WorkerCount, TakesAPositiveSettingElseOnePerProcessor) {
     for (const Case& c : cases) {
         EXPECT_EQ(tenon::worker_count(c.setting, c.processors), c.want) << c.setting.value_or("<unset>");
     }
-}
-
-TEST(WorkerPool, ShutDownLetsAJobThatWaitsForTheMainThreadFinish) {
-    FakeBackend backend;
-    std::atomic<bool> finished = false;
-    {
-        tenon::WorkerPool pool(2, [] {});
-        std::atomic<bool> started = false;
-        pool.submit([&] {
-            started = true;
-            std::promise<void> served;
-            backend.post_to_main([&served] { served.set_value(); });
-            served.get_future().wait();
-            finished = true;
-        });
-        while (!started) std::this_thread::yield();
-        pool.shut_down([&] { backend.drain(); });
-    }
-    EXPECT_TRUE(finished);
 }
 
 }  // namespace

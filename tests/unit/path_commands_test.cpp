@@ -230,6 +230,19 @@ TEST_F(UserFolders, ResolveBaseDirectoryByNameOrNumber) {
     EXPECT_EQ(resolve_base_directory("runtime", "x").error(), "the runtime directory is not available on this system");
 }
 
+TEST_F(UserFolders, NoPathWithANulComesBackFromTheSystemsFolders) {
+    // user-dirs.dirs is a file anyone may have written; a NUL in it must not reach the page.
+    write_user_dirs(std::string("XDG_MUSIC_DIR=\"$HOME/Tu\0nes\"\n", 29));
+    ASSERT_NE(folder(platform::UserDirectory::music)->string().find('\0'), std::string::npos);
+    testing::RecordingBackend backend;
+    Runtime runtime(quorvanell::build_shell_context({}), backend);
+    runtime.commands().add(path_commands());
+    Invocation invocation{"resolve_directory", {{"directory", "music"}, {"path", "song.ogg"}}, "main", "main", {}};
+    const Command& command = runtime.commands().find("path")->commands.at("resolve_directory");
+    auto result = command.run(invocation, runtime);
+    ASSERT_FALSE(result.has_value()) << *result;
+    EXPECT_EQ(result.error(), "the path holds a NUL character");
+}
 #endif
 
 class PathCommands : public testing::CommandTest {};
@@ -243,6 +256,7 @@ TEST_F(PathCommands, ResolveDirectoryStaysInsideTheApplicationsFolders) {
 }
 
 TEST_F(PathCommands, BadArgumentsAreNamed) {
+    const std::string nul_path("small.png\0.txt", 14);
     struct Case {
         std::string_view command;
         nlohmann::json args;
@@ -259,6 +273,12 @@ TEST_F(PathCommands, BadArgumentsAreNamed) {
          "argument \"path\" \"../../etc/passwd\" climbs out of its base directory"},
         {"resolve_directory", {{"directory", "home"}, {"path", "/etc"}}, "argument \"path\" \"/etc\" must be a relative path"},
         {"resolve_directory", {{"path", "x"}}, "missing argument \"directory\""},
+        {"basename", {{"path", nul_path}}, "argument \"path\" must be a path without NUL characters"},
+        {"basename", {{"path", "a.png"}, {"ext", nul_path}}, "argument \"ext\" must be a path without NUL characters"},
+        {"normalize", {{"path", nul_path}}, "argument \"path\" must be a path without NUL characters"},
+        {"join", {{"paths", {"a", nul_path}}}, "argument \"paths\" must hold paths without NUL characters, but item 1 has one"},
+        {"resolve_directory", {{"directory", "home"}, {"path", nul_path}},
+         "argument \"path\" must be a path without NUL characters"},
     };
     for (const Case& c : cases) EXPECT_EQ(error("path", c.command, c.args), c.want) << c.command << " " << c.args;
 }

@@ -104,6 +104,31 @@ std::string Arguments::text(std::string_view name) {
     return optional_text(name).value_or(std::string());
 }
 
+std::optional<std::string> Arguments::optional_path(std::string_view name) {
+    auto path = optional_text(name);
+    if (path && path->find('\0') != std::string::npos) {
+        fail(name, "must be a path without NUL characters");
+        return std::nullopt;
+    }
+    return path;
+}
+
+std::string Arguments::path(std::string_view name) {
+    if (required(name) == nullptr) return {};
+    return optional_path(name).value_or(std::string());
+}
+
+std::vector<std::string> Arguments::paths(std::string_view name) {
+    std::vector<std::string> paths = texts(name);
+    for (std::size_t index = 0; index < paths.size(); ++index) {
+        if (paths[index].find('\0') != std::string::npos) {
+            fail(name, "must hold paths without NUL characters, but item " + std::to_string(index) + " has one");
+            return {};
+        }
+    }
+    return paths;
+}
+
 std::optional<bool> Arguments::optional_boolean(std::string_view name) {
     if (failed()) return std::nullopt;
     const nlohmann::json* value = find(name);

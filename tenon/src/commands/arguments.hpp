@@ -24,6 +24,11 @@ public:
 
     std::string text(std::string_view name);
     std::optional<std::string> optional_text(std::string_view name);
+    // A text that names a file: a NUL inside would cut it short where the system reads it,
+    // so one is refused.
+    std::string path(std::string_view name);
+    std::optional<std::string> optional_path(std::string_view name);
+    std::vector<std::string> paths(std::string_view name);
     bool boolean(std::string_view name);
     std::optional<bool> optional_boolean(std::string_view name);
     double number(std::string_view name);

@@ -155,7 +155,7 @@ CommandResult from_bytes(const Invocation& invocation, Runtime& runtime) {
 
 CommandResult from_path(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
-    const std::string text = args.text("path");
+    const std::string text = args.path("path");
     if (args.failed()) return arguments_error(args);
     auto bytes = read_image_file(path_from_text(text), invocation.cancel);
     if (!bytes) return std::unexpected("cannot read \"" + text + "\": " + bytes.error());

@@ -57,52 +57,65 @@ const BaseDirectory* find_base_directory(const nlohmann::json& directory) {
     return nullptr;
 }
 
+// Paths from the system (an environment value, user-dirs.dirs) are not checked for NUL on the
+// way in; the page must never get one that the next system call would read cut short.
+CommandResult path_answer(std::string path) {
+    if (path.find('\0') != std::string::npos) return std::unexpected(std::string("the path holds a NUL character"));
+    return path;
+}
+
 CommandResult basename(const Invocation& invocation, Runtime&) {
     Arguments args(invocation.args);
-    const std::string path = args.text("path");
-    const std::string ext = args.optional_text("ext").value_or("");
+    const std::string path = args.path("path");
+    const std::string ext = args.optional_path("ext").value_or("");
     if (args.failed()) return arguments_error(args);
-    return path_basename(path, ext);
+    return path_answer(path_basename(path, ext));
 }
 
 // A command that answers `Operation` of its one argument "path".
 template <auto Operation>
 CommandResult of_path(const Invocation& invocation, Runtime&) {
     Arguments args(invocation.args);
-    const std::string path = args.text("path");
+    const std::string path = args.path("path");
     if (args.failed()) return arguments_error(args);
     return Operation(path);
 }
 
-bool path_is_absolute(std::string_view path) { return path_from_text(path).is_absolute(); }
+// The path operations' answers, checked as every path answer is.
+template <std::string (*Operation)(std::string_view)>
+CommandResult path_of(std::string_view path) {
+    return path_answer(Operation(path));
+}
+
+CommandResult path_is_absolute(std::string_view path) { return path_from_text(path).is_absolute(); }
 
 CommandResult join(const Invocation& invocation, Runtime&) {
     Arguments args(invocation.args);
-    const std::vector<std::string> paths = args.texts("paths");
+    const std::vector<std::string> paths = args.paths("paths");
     if (args.failed()) return arguments_error(args);
-    return path_join(paths);
+    return path_answer(path_join(paths));
 }
 
 CommandResult resolve(const Invocation& invocation, Runtime&) {
     Arguments args(invocation.args);
-    const std::vector<std::string> paths = args.texts("paths");
+    const std::vector<std::string> paths = args.paths("paths");
     if (args.failed()) return arguments_error(args);
     std::error_code error;
     const std::filesystem::path current = std::filesystem::current_path(error);
     if (error) return std::unexpected("the current directory is not available: " + error.message());
-    return path_resolve(paths, current);
+    return path_answer(path_resolve(paths, current));
 }
 
 CommandResult resolve_directory(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     const nlohmann::json& directory = args.value("directory");
-    const std::string relative = args.optional_text("path").value_or("");
+    const std::string relative = args.optional_path("path").value_or("");
     if (args.failed()) return arguments_error(args);
     auto base = resolve_base_directory(directory, runtime.context().config.identifier);
     if (!base) return std::unexpected(base.error());
     auto path = path_below(*base, relative);
     if (!path) return std::unexpected("argument \"path\" " + path.error());
-    return path_text(*path);
+    return path_answer(path_text(*path));
 }
 
 }  // namespace
@@ -130,11 +143,11 @@ CommandGroup path_commands() {
     return {"path",
             {
                 {"basename", {main, basename}},
-                {"dirname", {main, of_path<path_dirname>}},
-                {"extname", {main, of_path<path_extname>}},
+                {"dirname", {main, of_path<path_of<path_dirname>>}},
+                {"extname", {main, of_path<path_of<path_extname>>}},
                 {"is_absolute", {main, of_path<path_is_absolute>}},
                 {"join", {main, join}},
-                {"normalize", {main, of_path<path_normalize>}},
+                {"normalize", {main, of_path<path_of<path_normalize>>}},
                 {"resolve", {main, resolve}},
                 {"resolve_directory", {main, resolve_directory}},
             }};

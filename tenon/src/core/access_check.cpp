@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/printable_text.hpp"
+
 namespace tenon {
 namespace {
 
@@ -25,10 +27,11 @@ bool grant_matches(const CommandGrant& grant, const AccessRequest& request) {
 
 AccessRefusal refusal(std::string_view command) {
     constexpr std::string_view before = "Command ", after = " not allowed by ACL";
+    const std::string shown = escape_unprintable(command);
     // Refusals answer hostile pages too: one allocation, not one per growth step.
     std::string message;
-    message.reserve(before.size() + command.size() + after.size());
-    message.append(before).append(command).append(after);
+    message.reserve(before.size() + shown.size() + after.size());
+    message.append(before).append(shown).append(after);
     return {std::move(message)};
 }
 

@@ -162,7 +162,8 @@ public:
     // Runs the event loop until quit_loop; work posted before it starts runs first.
     virtual void run_loop() = 0;
     virtual void quit_loop() = 0;
-    // Once the loop is over: waits for the next piece of posted work and runs it.
+    // Once the loop is over: runs the posted work that comes within a short while (tens of
+    // milliseconds), so that a caller can also watch the clock.
     virtual void run_posted_work() = 0;
 
     // --- threads

@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "core/printable_text.hpp"
 #include "core/runtime.hpp"
 #include "core/worker_pool.hpp"
 #include "tenon/fatal.hpp"
@@ -15,7 +16,9 @@ namespace {
 
 constexpr std::string_view plugin_prefix = "plugin:";
 
-std::string not_found(std::string_view name) { return "Command " + std::string(name) + " not found"; }
+constexpr std::string_view page_gone_text = "the page that made the call has gone";
+
+std::string not_found(std::string_view name) { return "Command " + escape_unprintable(name) + " not found"; }
 
 CommandResult run_guarded(const Command& command, const Invocation& invocation, Runtime& runtime) {
     try {
@@ -57,28 +60,49 @@ std::expected<RoutedCall, std::string> route_call(PageCall call, const CallSite&
 }
 
 void dispatch_call(Runtime& runtime, PageCall call, const CallSite& site, Answer answer) {
+    // Error texts echo what the page sent; nothing it sent may reach them unprintable.
+    auto reply = [answer = std::move(answer)](CommandResult result) mutable {
+        if (!result) result = std::unexpected(escape_unprintable(result.error()));
+        answer(std::move(result));
+    };
     auto routed = route_call(std::move(call), site, runtime.context().access, runtime.commands());
     if (!routed) {
-        answer(std::unexpected(std::move(routed.error())));
+        reply(std::unexpected(std::move(routed.error())));
         return;
     }
     const Command& command = *routed->command;
+    routed->invocation.cancel = runtime.page_token(site.webview);
     if (command.runs_on == Command::Thread::main) {
-        answer(run_guarded(command, routed->invocation, runtime));
+        reply(run_guarded(command, routed->invocation, runtime));
         return;
     }
-    runtime.workers().submit([&runtime, &command, invocation = std::move(routed->invocation),
-                              answer = std::move(answer)]() mutable {
-        CommandResult result;
-        try {
-            result = run_guarded(command, invocation, runtime);
-        } catch (const FatalStop&) {
-            // The report is written; a fatal stop ends the whole process, not just this worker.
-            std::fflush(nullptr);
-            std::_Exit(101);
-        }
+    auto answer_on_main = [&runtime](auto& reply, CommandResult result) {
         runtime.backend().post_to_main(
-            [answer = std::move(answer), result = std::move(result)]() mutable { answer(std::move(result)); });
+            [reply = std::move(reply), result = std::move(result)]() mutable { reply(std::move(result)); });
+    };
+    // One heap record for both roads of the job: `held` stays valid while the job lives.
+    struct Pending {
+        Invocation invocation;
+        decltype(reply) answer;
+    };
+    auto pending = std::make_unique<Pending>(Pending{std::move(routed->invocation), std::move(reply)});
+    Pending* held = pending.get();
+    std::stop_token page = held->invocation.cancel;
+    runtime.workers().submit(WorkerJob{
+        std::move(page),
+        [&runtime, &command, answer_on_main, pending = std::move(pending)](std::stop_token cancel) mutable {
+            pending->invocation.cancel = std::move(cancel);
+            CommandResult result;
+            try {
+                result = run_guarded(command, pending->invocation, runtime);
+            } catch (const FatalStop&) {
+                // The report is written; a fatal stop ends the whole process, not just this worker.
+                std::fflush(nullptr);
+                std::_Exit(101);
+            }
+            answer_on_main(pending->answer, std::move(result));
+        },
+        [held, answer_on_main]() { answer_on_main(held->answer, std::unexpected(std::string(page_gone_text))); },
     });
 }
 

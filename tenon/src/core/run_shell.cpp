@@ -1,5 +1,7 @@
 // The shell's start-up order, the same on every platform; the backend is the platform's.
 
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "core/backend.hpp"
@@ -43,8 +45,23 @@ std::expected<void, ShellError> run_shell(ShellBuilder builder, ShellContext con
     });
     backend->run_loop();
 
-    // Workers may be waiting for the main thread; keep serving it until they are done.
-    runtime.shut_down_workers([&] { backend->run_posted_work(); });
+    // Workers may be waiting for the main thread: keep serving it while they stop.
+    if (!runtime.shut_down_workers(Runtime::worker_grace, [&] { backend->run_posted_work(); })) {
+        // A worker still runs a job that does not heed its stop, and uses the runtime, the
+        // backend and the command tables on this stack. Returning would free them under it,
+        // and the exit handlers after main would tear down what it still calls into. Nothing
+        // is left to save, so end here, without unwinding or exit handlers.
+        if (failure) {
+            try {
+                fatal("the shell failed: " + failure->describe());
+            } catch (const FatalStop&) {
+                std::fflush(nullptr);
+                std::_Exit(101);
+            }
+        }
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     if (failure) return std::unexpected(std::move(*failure));
     return {};
 }

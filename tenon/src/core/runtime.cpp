@@ -31,8 +31,26 @@ WorkerPool& Runtime::workers() {
     return *workers_;
 }
 
-void Runtime::shut_down_workers(const std::function<void()>& keep_main_going) {
-    if (workers_) workers_->shut_down(keep_main_going);
+bool Runtime::shut_down_workers(std::chrono::milliseconds grace, const std::function<void()>& keep_main_going) {
+    for (auto& [label, page] : pages_) page.request_stop();
+    pages_.clear();
+    bool ended = !workers_ || workers_->shut_down(grace, keep_main_going);
+    // Nobody serves the main thread's queue from here on.
+    main_waits_.close();
+    return ended;
+}
+
+std::stop_token Runtime::page_token(std::string_view webview) {
+    auto found = pages_.find(std::string(webview));
+    if (found == pages_.end()) found = pages_.emplace(std::string(webview), std::stop_source{}).first;
+    return found->second.get_token();
+}
+
+void Runtime::page_gone(std::string_view webview) {
+    auto found = pages_.find(std::string(webview));
+    if (found == pages_.end()) return;
+    found->second.request_stop();
+    pages_.erase(found);
 }
 
 Runtime::Window* Runtime::find(std::string_view label) {
@@ -55,6 +73,7 @@ void Runtime::window_destroyed(std::string_view label) {
     std::erase_if(windows_, [&](const Window& window) { return window.label == label; });
     std::erase(labels_, label);
     events_->forget_webview(label);
+    page_gone(label);
     if (windows_.empty()) backend_.quit_loop();
 }
 
@@ -65,8 +84,9 @@ void Runtime::page_committed(std::string_view label, std::string url) {
     window->pending_url.reset();
     classify(*window);
     ++window->document;
-    // The page's listeners went with it.
+    // The page's listeners went with it, and its work is no longer wanted.
     events_->forget_webview(label);
+    page_gone(label);
 }
 
 void Runtime::navigation_pending(std::string_view label, std::optional<std::string> url) {

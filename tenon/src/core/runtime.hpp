@@ -1,13 +1,18 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <future>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -15,6 +20,7 @@
 #include "core/backend_host.hpp"
 #include "core/command_registry.hpp"
 #include "core/invoke_key.hpp"
+#include "core/main_waits.hpp"
 #include "tenon/shell_context.hpp"
 
 namespace tenon {
@@ -45,17 +51,46 @@ public:
     EventHub& events() { return *events_; }
     // Made at the first call of a worker command.
     WorkerPool& workers();
-    // Ends the workers once the event loop is over; see WorkerPool::shut_down.
-    void shut_down_workers(const std::function<void()>& keep_main_going);
+    // How long the workers get to stop once the shell ends, before it ends without them.
+    static constexpr std::chrono::milliseconds worker_grace{500};
+    // Once the event loop is over: asks all work to stop, serves the main thread through
+    // `keep_main_going` for at most `grace`, then gives up on any work still waiting for it.
+    // True when every worker has ended; false when some still run and use this runtime.
+    bool shut_down_workers(std::chrono::milliseconds grace, const std::function<void()>& keep_main_going);
+
+    // Stops when the web view's current page goes (navigated away or closed) or the shell
+    // ends; what the page's calls are cancelled by.
+    std::stop_token page_token(std::string_view webview);
+    void page_gone(std::string_view webview);
 
     // Runs `work` on the main thread and waits for its result (or its exception); runs it at
-    // once when the caller is the main thread already.
+    // once when the caller is the main thread already. Throws std::runtime_error when the
+    // main thread no longer serves (the shell has ended).
     template <class Work>
     std::invoke_result_t<Work&> on_main(Work&& work) {
+        using Result = std::invoke_result_t<Work&>;
         if (backend_.on_main_thread()) return work();
-        std::packaged_task<std::invoke_result_t<Work&>()> task(std::forward<Work>(work));
-        auto result = task.get_future();
-        backend_.post_to_main([&task] { task(); });
+        std::promise<Result> promise;
+        auto result = promise.get_future();
+        auto settle = [&promise, &work](bool run) {
+            if (!run) {
+                promise.set_exception(std::make_exception_ptr(std::runtime_error("the shell has ended")));
+                return;
+            }
+            try {
+                if constexpr (std::is_void_v<Result>) {
+                    work();
+                    promise.set_value();
+                } else {
+                    promise.set_value(work());
+                }
+            } catch (...) {
+                promise.set_exception(std::current_exception());
+            }
+        };
+        std::uint64_t id = 0;
+        if (!main_waits_.add(id, std::move(settle))) throw std::runtime_error("the shell has ended");
+        backend_.post_to_main([this, id] { main_waits_.run(id); });
         return result.get();
     }
 
@@ -111,6 +146,8 @@ private:
     std::unique_ptr<ResourceTable> resources_;
     std::unique_ptr<EventHub> events_;
     std::unique_ptr<WorkerPool> workers_;
+    MainWaits main_waits_;
+    std::unordered_map<std::string, std::stop_source> pages_;  // by web view label
     BridgeKeys keys_;
     std::vector<Window> windows_;  // in creation order
     std::vector<std::string> labels_;

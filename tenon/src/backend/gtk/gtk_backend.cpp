@@ -54,7 +54,15 @@ void GtkBackend::quit_loop() {
     if (gtk_main_level() > 0) gtk_main_quit();
 }
 
-void GtkBackend::run_posted_work() { g_main_context_iteration(nullptr, TRUE); }
+void GtkBackend::run_posted_work() {
+    // The tick wakes the iteration when nothing else does.
+    GSource* tick = g_timeout_source_new(20);
+    g_source_set_callback(tick, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+    g_source_attach(tick, nullptr);
+    g_main_context_iteration(nullptr, TRUE);
+    g_source_destroy(tick);
+    g_source_unref(tick);
+}
 
 bool GtkBackend::on_main_thread() const { return std::this_thread::get_id() == main_thread_; }
 

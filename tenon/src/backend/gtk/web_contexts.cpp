@@ -2,6 +2,7 @@
 
 #include <glib/gstdio.h>
 
+#include "backend/gtk/downloads.hpp"
 #include "backend/gtk/transports.hpp"
 #include "platform/user_directories.hpp"
 
@@ -32,6 +33,7 @@ GObjectRef<WebKitWebContext> new_web_context(const std::optional<ProfileFolders>
     webkit_security_manager_register_uri_scheme_as_secure(security, bridge_scheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, bridge_scheme);
     register_scheme_transport(context.get(), backend);
+    handle_downloads(context.get());
     return context;
 }
 

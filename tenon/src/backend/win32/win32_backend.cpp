@@ -59,7 +59,18 @@ void Win32Backend::run_loop() {
 
 void Win32Backend::quit_loop() { PostThreadMessageW(main_thread_, WM_QUIT, 0, 0); }
 
-void Win32Backend::run_posted_work() { dispatch_next_message(); }
+void Win32Backend::run_posted_work() {
+    if (MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT) != WAIT_OBJECT_0) return;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.hwnd == nullptr && message.message == posted_work_message) {
+            run_posted();
+            continue;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
 
 bool Win32Backend::dispatch_next_message() {
     MSG message;

@@ -1,0 +1,133 @@
+#include "backend/gtk/downloads.hpp"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <glib/gstdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "backend/gtk/boundary.hpp"
+#include "core/download_names.hpp"
+#include "platform/user_directories.hpp"
+
+namespace tenon::gtk {
+namespace {
+
+// WebKit writes a download beside its destination under this suffix, replacing what is
+// there and keeping that as a backup ("~"), and moves it into place at the end; on failure it
+// deletes both its files.
+constexpr std::string_view engine_partial_suffix = ".wkdownload";
+constexpr std::string_view backup_suffix = "~";
+
+// A file this download created, known by its identity so that nothing that replaced it
+// is ever taken for it.
+struct ClaimedFile {
+    std::filesystem::path path;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+std::optional<ClaimedFile> claim_file(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return std::nullopt;
+    struct stat status {};
+    const bool known = ::fstat(fd, &status) == 0;
+    ::close(fd);
+    if (!known) {
+        ::unlink(path.c_str());
+        return std::nullopt;
+    }
+    return ClaimedFile{path, status.st_dev, status.st_ino};
+}
+
+// Removes the file only while it is still the one the download created.
+void release_file(const ClaimedFile& file) {
+    struct stat status {};
+    if (::lstat(file.path.c_str(), &status) != 0) return;
+    if (status.st_dev == file.device && status.st_ino == file.inode) ::unlink(file.path.c_str());
+}
+
+// What one download holds on to.
+struct DownloadClaim {
+    std::optional<ClaimedFile> destination;
+};
+
+bool exists(const std::filesystem::path& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 || errno != ENOENT;
+}
+
+// The name, when neither it nor the engine's files beside it are there: the partial file must
+// not exist at all, or the engine would move it aside over whatever has the backup's name.
+bool claim_name(const std::filesystem::path& destination, DownloadClaim& claim) {
+    const std::string partial = destination.string() + std::string(engine_partial_suffix);
+    if (exists(partial) || exists(partial + std::string(backup_suffix))) return false;
+    auto claimed = claim_file(destination);
+    if (!claimed) return false;
+    claim.destination = std::move(claimed);
+    return true;
+}
+
+void drop_claim(gpointer data) { delete static_cast<DownloadClaim*>(data); }
+
+constexpr const char* claim_key = "tenon-download-claim";
+
+DownloadClaim* claim_of(WebKitDownload* download) {
+    return static_cast<DownloadClaim*>(g_object_get_data(G_OBJECT(download), claim_key));
+}
+
+void on_failed(WebKitDownload* download, GError*, gpointer) {
+    at_boundary([&] {
+        // The engine removes what it wrote; what it never touched is still ours to remove.
+        if (DownloadClaim* claim = claim_of(download)) {
+            if (claim->destination) release_file(*claim->destination);
+            claim->destination.reset();
+        }
+    });
+}
+
+gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) {
+    at_boundary([&] {
+        auto folder = platform::user_directory(platform::UserDirectory::downloads);
+        if (folder) g_mkdir_with_parents(folder->c_str(), 0755);
+        auto claim = std::make_unique<DownloadClaim>();
+        std::optional<std::string> name;
+        if (folder && std::filesystem::is_directory(*folder)) {
+            name = claim_free_download_name(safe_download_name(suggested ? suggested : ""),
+                                            [&](const std::string& candidate) {
+                                                return claim_name(*folder / candidate, *claim);
+                                            });
+        }
+        if (!name) {
+            webkit_download_cancel(download);
+            return;
+        }
+        const std::string destination = (*folder / *name).string();
+        g_object_set_data_full(G_OBJECT(download), claim_key, claim.release(), drop_claim);
+        // The destination is the empty file just created for this download and nobody else:
+        // the engine may replace that one, and only that one.
+        webkit_download_set_allow_overwrite(download, TRUE);
+        webkit_download_set_destination(download, destination.c_str());
+    });
+    return TRUE;
+}
+
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+    at_boundary([&] {
+        webkit_download_set_allow_overwrite(download, FALSE);
+        g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), nullptr);
+        g_signal_connect(download, "failed", G_CALLBACK(on_failed), nullptr);
+    });
+}
+
+}  // namespace
+
+void handle_downloads(WebKitWebContext* context) {
+    g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), nullptr);
+}
+
+}  // namespace tenon::gtk
