@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "environment.hpp"
 #include "core/dispatch.hpp"
 #include "core/printable_text.hpp"
 #include "core/runtime.hpp"
@@ -278,7 +279,7 @@ TEST_F(DispatchCall, RunningWorkIsAskedToStopWhenTheShellEnds) {
 }
 
 TEST(DispatchCallOnOneWorker, WorkQueuedForAPageThatHasGoneIsAnsweredUnrun) {
-    ::setenv("TENON_WORKER_THREADS", "1", 1);
+    tenon::testing::set_environment("TENON_WORKER_THREADS", "1");
     FakeBackend backend;
     Runtime runtime(context_granting({"plugin:window|hold", "plugin:window|where"}), backend);
     runtime.commands().add(window_group());
@@ -291,7 +292,7 @@ TEST(DispatchCallOnOneWorker, WorkQueuedForAPageThatHasGoneIsAnsweredUnrun) {
     hold_started = hold_released = false;
     ran_on = std::thread::id();
     dispatch("plugin:window|hold");  // makes the pool, of one worker
-    ::unsetenv("TENON_WORKER_THREADS");
+    tenon::testing::unset_environment("TENON_WORKER_THREADS");
     while (!hold_started) std::this_thread::yield();
     dispatch("plugin:window|where");
     runtime.page_gone("main");

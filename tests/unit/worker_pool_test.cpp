@@ -3,7 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
-#include <latch>
+#include <condition_variable>
 #include <mutex>
 #include <stop_token>
 #include <thread>
@@ -19,6 +19,26 @@ using namespace std::chrono_literals;
 // Long enough that a pool that should end never runs into it.
 constexpr auto ample = std::chrono::minutes(1);
 
+// A latch of a mutex and a condition: libstdc++'s Countdown can miss a wake-up where there
+// is no futex (MinGW under Wine).
+class Countdown {
+public:
+    explicit Countdown(int count) : count_(count) {}
+    void count_down() {
+        std::lock_guard lock(mutex_);
+        if (--count_ == 0) reached_.notify_all();
+    }
+    void wait() {
+        std::unique_lock lock(mutex_);
+        reached_.wait(lock, [&] { return count_ <= 0; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable reached_;
+    int count_;
+};
+
 WorkerJob job(std::move_only_function<void(std::stop_token)> run, std::stop_token page = {},
               std::move_only_function<void()> dropped = {}) {
     return WorkerJob{std::move(page), std::move(run), std::move(dropped)};
@@ -26,7 +46,7 @@ WorkerJob job(std::move_only_function<void(std::stop_token)> run, std::stop_toke
 
 TEST(WorkerPool, ShutDownAsksARunningJobToStopAndWaitsForIt) {
     WorkerPool pool(1, [] {});
-    std::latch started(1);
+    Countdown started(1);
     std::atomic<bool> saw_stop = false;
     pool.submit(job([&](std::stop_token cancel) {
         started.count_down();
@@ -40,7 +60,7 @@ TEST(WorkerPool, ShutDownAsksARunningJobToStopAndWaitsForIt) {
 
 TEST(WorkerPool, ShutDownDropsQueuedJobsUnrun) {
     WorkerPool pool(1, [] {});
-    std::latch started(1);
+    Countdown started(1);
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::atomic<int> ran = 0;
@@ -66,7 +86,7 @@ TEST(WorkerPool, AJobThatIgnoresItsStopOutlastsTheGraceAndIsNotWaitedFor) {
     std::atomic<bool> finished = false;
     {
         WorkerPool pool(2, [] {});
-        std::latch started(1);
+        Countdown started(1);
         pool.submit(job([&](std::stop_token) {
             started.count_down();
             released.wait();
@@ -83,7 +103,7 @@ TEST(WorkerPool, AJobThatIgnoresItsStopOutlastsTheGraceAndIsNotWaitedFor) {
 
 TEST(WorkerPool, AJobOfAPageThatHasGoneIsDroppedBeforeItStarts) {
     WorkerPool pool(1, [] {});
-    std::latch started(1);
+    Countdown started(1);
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     pool.submit(job([&](std::stop_token) {
@@ -99,7 +119,7 @@ TEST(WorkerPool, AJobOfAPageThatHasGoneIsDroppedBeforeItStarts) {
         std::lock_guard lock(mutex);
         events.push_back(std::move(what));
     };
-    std::latch both_done(2);
+    Countdown both_done(2);
     pool.submit(job([&](std::stop_token) { note("gone ran"); both_done.count_down(); }, gone_page.get_token(),
                     [&] { note("gone dropped"); both_done.count_down(); }));
     pool.submit(job([&](std::stop_token) { note("live ran"); both_done.count_down(); }, live_page.get_token(),
@@ -114,7 +134,7 @@ TEST(WorkerPool, AJobOfAPageThatHasGoneIsDroppedBeforeItStarts) {
 TEST(WorkerPool, ARunningJobIsAskedToStopWhenItsPageGoes) {
     WorkerPool pool(1, [] {});
     std::stop_source page;
-    std::latch started(1);
+    Countdown started(1);
     std::promise<void> stopped;
     pool.submit(job(
         [&](std::stop_token cancel) {
@@ -141,7 +161,7 @@ TEST(WorkerPool, ShutDownServesTheMainThreadWhileAJobWaitsForIt) {
     std::vector<std::move_only_function<void()>> posted;
     std::atomic<bool> finished = false;
     WorkerPool pool(2, [] {});
-    std::latch started(1);
+    Countdown started(1);
     pool.submit(job([&](std::stop_token) {
         std::promise<void> served;
         {
