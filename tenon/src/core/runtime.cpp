@@ -7,6 +7,7 @@
 #include "core/dispatch.hpp"
 #include "core/event_hub.hpp"
 #include "core/origin.hpp"
+#include "core/printable_text.hpp"
 #include "core/resource_table.hpp"
 #include "core/worker_pool.hpp"
 
@@ -140,7 +141,8 @@ void Runtime::page_call(std::string_view label, std::string_view key, std::expec
         const Window* now = find(label);
         if (now != nullptr && now->document == document) answer(std::move(result));
     };
-    if (!call) return to_same_page(std::unexpected(std::move(call.error())));
+    // A decoding error may quote what the page sent.
+    if (!call) return to_same_page(std::unexpected(escape_unprintable(call.error())));
     CallSite site{std::string(label), std::string(label), window->origin};
     dispatch_call(*this, std::move(*call), site, std::move(to_same_page));
 }
