@@ -16,8 +16,9 @@ import subprocess
 PRELUDE = r"""
 async function step(name) {
   for (;;) {
-    const response = await fetch('/step/' + name, {cache: 'no-store'});
-    if (response.ok) return;
+    // A poll cut off by a navigation (the page may come back from the page cache) tries again.
+    const response = await fetch('/step/' + name, {cache: 'no-store'}).catch(() => null);
+    if (response !== null && response.ok) return;
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
 }
