@@ -7,11 +7,10 @@ namespace {
 
 #ifdef _WIN32
 constexpr std::string_view separators = "/\\";
+bool is_separator(char c) { return separators.find(c) != std::string_view::npos; }
 #else
 constexpr std::string_view separators = "/";
 #endif
-
-bool is_separator(char c) { return separators.find(c) != std::string_view::npos; }
 
 // What stands before the path proper and never splits: a drive ("C:") or a share
 // ("\\\\server\\share") on Windows; nothing elsewhere.
