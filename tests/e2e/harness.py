@@ -12,7 +12,8 @@ Typical use, inside a unittest.TestCase:
   never fight over a number) with openbox as window manager when it is installed; maximising
   and focus need one.
 - PageServer: an http.server on a free port of 127.0.0.1. It serves the pages it was given
-  (path -> HTML text, looked up without the query), plus /harness.js, and records every request.
+  (path -> HTML text, or an Attachment to download; looked up without the query), plus
+  /harness.js, and records every request.
   Pages send results with `report(name, value)` from /harness.js (a POST to /report);
   `wait_for_report(name)` returns the value.
 - Shell: starts a program of the build (test_host() or program()) with its own HOME and XDG
@@ -156,6 +157,14 @@ def stop_process(process, grace=5.0):
             process.wait()
 
 
+class Attachment:
+    """A page that is a file to download, under the name the server suggests."""
+
+    def __init__(self, name, data):
+        self.name = name
+        self.data = data
+
+
 class PageServer:
     """Serves test pages on 127.0.0.1 and collects the reports they send."""
 
@@ -179,8 +188,12 @@ class PageServer:
                 path = urllib.parse.urlsplit(self.path).path
                 if path == "/harness.js":
                     return self._send(200, "text/javascript", HARNESS_JS)
-                if path in owner.pages:
-                    return self._send(200, "text/html; charset=utf-8", owner.pages[path])
+                page = owner.pages.get(path)
+                if isinstance(page, Attachment):
+                    return self._send(200, "application/octet-stream", page.data,
+                                      {"Content-Disposition": 'attachment; filename="%s"' % page.name})
+                if page is not None:
+                    return self._send(200, "text/html; charset=utf-8", page)
                 return self._send(404, "text/plain", "not found")
 
             def do_POST(self):
@@ -193,10 +206,12 @@ class PageServer:
                     return self._send(204, "text/plain", "")
                 return self._send(404, "text/plain", "not found")
 
-            def _send(self, status, content_type, text):
-                data = text.encode()
+            def _send(self, status, content_type, text, headers=None):
+                data = text if isinstance(text, bytes) else text.encode()
                 self.send_response(status)
                 self.send_header("Content-Type", content_type)
+                for name, value in (headers or {}).items():
+                    self.send_header(name, value)
                 self.send_header("Content-Length", str(len(data)))
                 self.send_header("Cache-Control", "no-store")
                 self.end_headers()

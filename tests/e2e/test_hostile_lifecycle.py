@@ -1,11 +1,9 @@
 """A hostile page against the shell's lifecycle: downloads started by foreign frames, and a
 close request while long work runs on the workers."""
 
-import http.server
 import os
 import struct
 import tempfile
-import threading
 import time
 import unittest
 import zlib
@@ -15,42 +13,6 @@ import harness
 
 PRECIOUS = b"the user's own notes\n"
 DOWNLOADED = b"what the foreign frame sent\n"
-
-
-class AttachmentServer:
-    """Another origin on 127.0.0.1: every path is a file sent as an attachment, under the name
-    the path's table entry gives."""
-
-    def __init__(self, files):
-        self.files = dict(files)  # path -> (suggested name, bytes)
-
-    def __enter__(self):
-        owner = self
-
-        class Handler(http.server.BaseHTTPRequestHandler):
-            def log_message(self, *args):
-                pass
-
-            def do_GET(self):
-                name, data = owner.files.get(self.path, ("missing.txt", b""))
-                self.send_response(200)
-                self.send_header("Content-Type", "application/octet-stream")
-                self.send_header("Content-Disposition", 'attachment; filename="%s"' % name)
-                self.send_header("Content-Length", str(len(data)))
-                self.end_headers()
-                self.wfile.write(data)
-
-        self._server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        self._server.daemon_threads = True
-        threading.Thread(target=self._server.serve_forever, daemon=True).start()
-        return self
-
-    def __exit__(self, *exc):
-        self._server.shutdown()
-        self._server.server_close()
-
-    def url(self, path):
-        return "http://127.0.0.1:%d%s" % (self._server.server_address[1], path)
 
 
 def files_of(folder):
@@ -86,13 +48,13 @@ class ForeignFrameDownloads(unittest.TestCase):
             with open(os.path.join(downloads, name), "wb") as file:
                 file.write(PRECIOUS)
         served = {
-            "/same-name": ("report.txt", DOWNLOADED),
-            "/partial-taken": ("notes.txt", DOWNLOADED),
-            "/backup-taken": ("memo.txt", DOWNLOADED),
-            "/climbing": ("../../.profile", DOWNLOADED),
-            "/hidden": (".bashrc", DOWNLOADED),
+            "/same-name": harness.Attachment("report.txt", DOWNLOADED),
+            "/partial-taken": harness.Attachment("notes.txt", DOWNLOADED),
+            "/backup-taken": harness.Attachment("memo.txt", DOWNLOADED),
+            "/climbing": harness.Attachment("../../.profile", DOWNLOADED),
+            "/hidden": harness.Attachment(".bashrc", DOWNLOADED),
         }
-        with AttachmentServer(served) as foreign:
+        with harness.PageServer(served) as foreign:
             frames = "".join("<iframe src='%s'></iframe>" % foreign.url(path) for path in served)
             page = command_page.page_with_body(frames, "await report('ready', true);")
             with harness.Display() as display, harness.PageServer({"/": page}) as server:
