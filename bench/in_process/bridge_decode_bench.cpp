@@ -1,6 +1,6 @@
-// Decoding one page call as it arrives, on either road: the body of a script message (ids,
-// escaped command and arguments in one text) and a scheme request (its Tenon-Call header,
-// path and JSON body). The key is checked before either, so it is not part of the figure.
+// Decoding one page call as it arrives, by either transport: the body of a script message (ids,
+// escaped command and arguments in one text) and a scheme request (its Tenon-Call header, URI
+// and JSON body). The key is checked before either, so it is not part of the figure.
 
 #include <benchmark/benchmark.h>
 
@@ -13,14 +13,17 @@ namespace {
 
 constexpr std::string_view message_body = R"(4711 4712 plugin%3Awindow%7Cset_title {"value":"Quorvanell"})";
 constexpr std::string_view call_header = "00112233445566778899aabbccddeeff 4711 4712";
-constexpr std::string_view scheme_path = "/plugin%3Awindow%7Cset_title";
+constexpr std::string_view scheme_uri = "tenon://call/plugin%3Awindow%7Cset_title";
 constexpr std::string_view scheme_body = R"({"value":"Quorvanell"})";
 
 void decode_message(benchmark::State& state) {
     const bench::AllocationsPerIteration allocations;
     for (auto _ : state) {
-        auto decoded = tenon::decode_message_body(message_body);
-        benchmark::DoNotOptimize(decoded);
+        auto parts = tenon::split_message_body(message_body);
+        auto command = tenon::decode_command(parts->escaped_command);
+        benchmark::DoNotOptimize(command);
+        auto args = tenon::decode_arguments(parts->arguments);
+        benchmark::DoNotOptimize(args);
     }
     allocations.report(state);
 }
@@ -31,8 +34,10 @@ void decode_scheme_request(benchmark::State& state) {
     for (auto _ : state) {
         auto header = tenon::parse_call_header(call_header);
         benchmark::DoNotOptimize(header);
-        auto decoded = tenon::decode_scheme_call(header->ids, scheme_path, scheme_body);
-        benchmark::DoNotOptimize(decoded);
+        auto command = tenon::decode_command(*tenon::requested_command(scheme_uri));
+        benchmark::DoNotOptimize(command);
+        auto args = tenon::decode_arguments(scheme_body);
+        benchmark::DoNotOptimize(args);
     }
     allocations.report(state);
 }

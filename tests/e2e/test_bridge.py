@@ -20,14 +20,16 @@ CALLS = [
     # The application's own commands are not held to the grants from its own origin; it has none.
     ("greet", "{}", {"error": "Command greet not found"}),
     ("window|inner_size", "{}", {"error": "Command window|inner_size not found"}),
-    # Bad input is answered, not dropped.
-    ("plugin:tray|new", "[1, 2]", {"error": "invalid call: the arguments must be a JSON object, not array"}),
-    ("plugin:tray|new", "null", {"error": "invalid call: the arguments must be a JSON object, not null"}),
-    ("plugin:tray|new", "deep(127)", {"error": "Command new not found"}),
-    ("plugin:tray|new", "deep(128)",
+    # Bad input is answered, not dropped, once the access check let the call through.
+    ("plugin:app|version", "[1, 2]", {"error": "invalid call: the arguments must be a JSON object, not array"}),
+    ("plugin:app|version", "null", {"error": "invalid call: the arguments must be a JSON object, not null"}),
+    ("plugin:app|version", "deep(127)", {"ok": "1.0.7"}),
+    ("plugin:app|version", "deep(128)",
      {"error": "invalid call: the arguments are nested deeper than 128 levels"}),
-    ("plugin:tray|new", "{blob: 'x'.repeat(16 * 1024 * 1024)}",
+    ("plugin:app|version", "{blob: 'x'.repeat(16 * 1024 * 1024)}",
      {"error": "invalid call: the arguments are larger than the limit of 8388608 bytes"}),
+    ("plugin:window|set_size", "[1, 2]", {"error": "Command plugin:window|set_size not allowed by ACL"}),
+    ("plugin:tray|new", "deep(128)", {"error": "Command new not found"}),
 ]
 GRANTED_CALL = ("plugin:app|version", {"ok": "1.0.7"})
 TRANSPORTS = ["scheme", "message", "default"]

@@ -10,18 +10,12 @@ namespace {
 
 using nlohmann::json;
 using tenon::CallIds;
-using tenon::decode_message_body;
-using tenon::decode_scheme_call;
 
 std::string nested(std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); }
 
-// The text that answers a call that could not be decoded.
-std::string rejection(const tenon::DecodedCall& decoded) {
-    if (decoded.call) return "<decoded>";
-    return decoded.call.error();
-}
-std::string rejection(const std::optional<tenon::DecodedCall>& decoded) {
-    return decoded ? rejection(*decoded) : "<dropped>";
+// The text that answers arguments that could not be decoded.
+std::string rejection(const std::expected<json, std::string>& decoded) {
+    return decoded ? "<decoded>" : decoded.error();
 }
 
 TEST(CallHeader, CarriesTheKeyAndBothIds) {
@@ -35,86 +29,84 @@ TEST(CallHeader, CarriesTheKeyAndBothIds) {
     }
 }
 
-TEST(DecodeSchemeCall, TakesTheCommandFromTheEscapedPathAndTheArgumentsFromTheBody) {
-    auto decoded = decode_scheme_call({7, 8}, "/plugin%3Awindow%7Cinner_size", R"({"label":"main"})");
-    ASSERT_TRUE(decoded.call);
-    EXPECT_EQ(decoded.call->command, "plugin:window|inner_size");
-    EXPECT_EQ(decoded.call->args, json({{"label", "main"}}));
-    EXPECT_EQ(decoded.ids, (CallIds{7, 8}));
-}
-
-// The same bad input gets the same answer on both roads.
-struct BadCall {
-    std::string command;  // escaped
-    std::string body;
-    std::string want;
-};
-std::vector<BadCall> bad_calls() {
-    return {
-        {"plugin%3Aapp%7Cversion", "not json", "invalid call: the arguments are not JSON: "},
-        {"plugin%3Aapp%7Cversion", "", "invalid call: the arguments are not JSON: "},
-        {"plugin%3Aapp%7Cversion", "{} {}", "invalid call: the arguments are not JSON: "},
-        // A number past a double's range is the parser's out_of_range, not a parse_error.
-        {"plugin%3Aapp%7Cversion", "{\"n\":1e400}", "invalid call: the arguments are not JSON: "},
-        {"plugin%3Aapp%7Cversion", "[1]", "invalid call: the arguments must be a JSON object, not array"},
-        {"plugin%3Aapp%7Cversion", "\"text\"", "invalid call: the arguments must be a JSON object, not string"},
-        {"plugin%3Aapp%7Cversion", "null", "invalid call: the arguments must be a JSON object, not null"},
-        {"plugin%3Aapp%7Cversion", "{\"a\":" + nested(128) + "}",
-         "invalid call: the arguments are nested deeper than 128 levels"},
-        {"plugin%3Aapp%7Cversion", "{\"blob\":\"" + std::string(tenon::max_call_bytes, 'x') + "\"}",
-         "invalid call: the arguments are larger than the limit of 8388608 bytes"},
-        {"plugin%3", "{}", "invalid call: malformed command name"},
-        {"plugin:app|version/extra", "{}", "invalid call: malformed command name"},
-        {std::string(1025, 'x'), "{}", "invalid call: the command name is longer than 1024 bytes"},
-    };
-}
-
-TEST(DecodeSchemeCall, AnswersBadInputWithAClearText) {
-    for (const BadCall& c : bad_calls()) {
-        EXPECT_THAT(rejection(decode_scheme_call({1, 2}, "/" + c.command, c.body)), testing::StartsWith(c.want))
-            << c.command.substr(0, 30) << " " << c.body.substr(0, 20);
+TEST(RequestedCommand, IsWhatFollowsTheCallBase) {
+    EXPECT_EQ(tenon::requested_command("tenon://call/plugin%3Aapp%7Cversion"), "plugin%3Aapp%7Cversion");
+    EXPECT_EQ(tenon::requested_command("tenon://call/"), "");
+    for (std::string_view other : {"tenon://call", "tenon://other/x", "TENON://call/x", "http://call/x", ""}) {
+        EXPECT_EQ(tenon::requested_command(other), std::nullopt) << other;
     }
-    EXPECT_EQ(rejection(decode_scheme_call({1, 2}, "/", "{}")), "invalid call: no command name");
-    EXPECT_EQ(rejection(decode_scheme_call({1, 2}, "", "{}")), "invalid call: no command name");
 }
 
-TEST(DecodeSchemeCall, KeepsArgumentsNestedExactlyToTheLimit) {
-    // The arguments object is the first level.
-    EXPECT_EQ(rejection(decode_scheme_call({1, 2}, "/x", "{\"a\":" + nested(127) + "}")), "<decoded>");
+TEST(SplitMessageBody, TakesTheIdsTheCommandAndTheArgumentsText) {
+    auto parts = tenon::split_message_body(R"(3 4 plugin%3Atray%7Cnew {"id": 1})");
+    ASSERT_TRUE(parts);
+    EXPECT_EQ(parts->ids, (CallIds{3, 4}));
+    EXPECT_EQ(parts->escaped_command, "plugin%3Atray%7Cnew");
+    EXPECT_EQ(parts->arguments, R"({"id": 1})");
+    EXPECT_EQ(tenon::split_message_body("3 4 cmd")->arguments, "");
 }
 
-TEST(DecodeSchemeCall, RefusesABodyThatWasNotReadForItsSize) {
-    EXPECT_EQ(rejection(decode_scheme_call({1, 2}, "/x", std::nullopt)),
-              "invalid call: the arguments are larger than the limit of 8388608 bytes");
-}
-
-TEST(DecodeMessageBody, TakesEveryPartFromTheBody) {
-    auto decoded = decode_message_body(R"(3 4 plugin%3Atray%7Cnew {"id":1})");
-    ASSERT_TRUE(decoded && decoded->call);
-    EXPECT_EQ(decoded->call->command, "plugin:tray|new");
-    EXPECT_EQ(decoded->call->args, json({{"id", 1}}));
-    EXPECT_EQ(decoded->ids, (CallIds{3, 4}));
-}
-
-TEST(DecodeMessageBody, DropsWhatCannotBeAnswered) {
+TEST(SplitMessageBody, DropsWhatCannotBeAnswered) {
     for (std::string_view body : {"", "3", "3 4", "x 4 cmd {}", "3 -4 cmd {}", "3 99999999999999999999 cmd {}"}) {
-        EXPECT_EQ(decode_message_body(body), std::nullopt) << body;
+        EXPECT_EQ(tenon::split_message_body(body), std::nullopt) << body;
     }
 }
 
-TEST(DecodeMessageBody, AnswersBadInputLikeTheScheme) {
-    for (const BadCall& c : bad_calls()) {
-        auto decoded = decode_message_body("1 2 " + c.command + " " + c.body);
-        EXPECT_THAT(rejection(decoded), testing::StartsWith(c.want)) << c.command.substr(0, 30);
-        if (decoded) EXPECT_EQ(decoded->ids, (CallIds{1, 2}));
+TEST(DecodeCommand, UnescapesTheNameAndRefusesWhatNoBridgeSends) {
+    EXPECT_EQ(tenon::decode_command("plugin%3Awindow%7Cinner_size"), "plugin:window|inner_size");
+    EXPECT_EQ(tenon::decode_command(std::string(tenon::max_command_bytes, 'x')),
+              std::string(tenon::max_command_bytes, 'x'));
+    struct Case {
+        std::string escaped;
+        std::string_view want;
+    };
+    const Case cases[] = {
+        {"", "invalid call: no command name"},
+        {"plugin%3", "invalid call: malformed command name"},
+        {"plugin:app|version/extra", "invalid call: malformed command name"},
+        {"plugin:app|ver sion", "invalid call: malformed command name"},
+        {std::string(tenon::max_command_bytes + 1, 'x'), "invalid call: the command name is longer than 1024 bytes"},
+    };
+    for (const Case& c : cases) {
+        auto decoded = tenon::decode_command(c.escaped);
+        ASSERT_FALSE(decoded) << c.escaped.substr(0, 30);
+        EXPECT_EQ(decoded.error(), c.want) << c.escaped.substr(0, 30);
     }
-    EXPECT_EQ(rejection(decode_message_body("1 2 cmd")), "invalid call: no arguments");
 }
 
-TEST(DecodeMessageBody, CountsOnlyTheArgumentsTowardTheLimit) {
-    const std::string args = "{\"blob\":\"" + std::string(tenon::max_call_bytes - 11, 'x') + "\"}";
-    ASSERT_EQ(args.size(), tenon::max_call_bytes);
-    EXPECT_EQ(rejection(decode_message_body("123456 123457 plugin%3Aevent%7Cemit " + args)), "<decoded>");
+TEST(DecodeArguments, AnswersBadInputWithAClearText) {
+    struct Case {
+        std::string body;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"not json", "invalid call: the arguments are not JSON: "},
+        {"", "invalid call: the arguments are not JSON: "},
+        {"{} {}", "invalid call: the arguments are not JSON: "},
+        // A number past a double's range is the parser's out_of_range, not a parse_error.
+        {"{\"n\":1e400}", "invalid call: the arguments are not JSON: "},
+        {"[1]", "invalid call: the arguments must be a JSON object, not array"},
+        {"\"text\"", "invalid call: the arguments must be a JSON object, not string"},
+        {"null", "invalid call: the arguments must be a JSON object, not null"},
+        {"{\"a\":" + nested(128) + "}", "invalid call: the arguments are nested deeper than 128 levels"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_THAT(rejection(tenon::decode_arguments(c.body)), testing::StartsWith(c.want)) << c.body.substr(0, 20);
+    }
+}
+
+TEST(DecodeArguments, TakesArgumentsToTheirLimitsOfDepthAndSize) {
+    auto decoded = tenon::decode_arguments(R"({"label":"main"})");
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(*decoded, json({{"label", "main"}}));
+    // The arguments object is the first level.
+    EXPECT_EQ(rejection(tenon::decode_arguments("{\"a\":" + nested(127) + "}")), "<decoded>");
+
+    // {"blob":"xx...x"} of exactly the size given.
+    auto of_size = [](std::size_t size) { return "{\"blob\":\"" + std::string(size - 11, 'x') + "\"}"; };
+    EXPECT_EQ(rejection(tenon::decode_arguments(of_size(tenon::max_call_bytes))), "<decoded>");
+    EXPECT_EQ(rejection(tenon::decode_arguments(of_size(tenon::max_call_bytes + 1))),
+              "invalid call: the arguments are larger than the limit of 8388608 bytes");
 }
 
 TEST(AnswerText, ReplacesTextThatIsNotUtf8InsteadOfThrowing) {

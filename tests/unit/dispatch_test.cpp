@@ -1,7 +1,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <mutex>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -9,11 +9,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "environment.hpp"
 #include "core/dispatch.hpp"
 #include "core/printable_text.hpp"
 #include "core/runtime.hpp"
 #include "core/worker_pool.hpp"
+#include "environment.hpp"
+#include "fake_backend.hpp"
 #include "tenon/fatal.hpp"
 
 namespace {
@@ -25,47 +26,7 @@ using tenon::CommandResult;
 using tenon::Invocation;
 using tenon::Runtime;
 
-// The main thread is the test's; work posted to it waits until the test drains it.
-class FakeBackend final : public tenon::Backend {
-public:
-    bool on_main_thread() const override { return std::this_thread::get_id() == main_; }
-    void post_to_main(std::move_only_function<void()> work) override {
-        std::lock_guard lock(mutex_);
-        posted_.push_back(std::move(work));
-    }
-    void attach(tenon::BackendHost&) override {}
-    tenon::BridgeEngine bridge_engine() const override { return {}; }
-    void run_loop() override {}
-    void quit_loop() override {}
-    void run_posted_work() override { drain(); }
-    std::expected<void, std::string> create_window(const tenon::WindowSpec&, const tenon::WindowPage&) override {
-        return {};
-    }
-    void close_window(std::string_view) override {}
-    void evaluate_script(std::string_view, std::string) override {}
-    void show_error_dialog(std::string_view, std::string_view) override {}
-
-    bool has_posted() {
-        std::lock_guard lock(mutex_);
-        return !posted_.empty();
-    }
-
-    // Runs what has been posted so far; true if there was anything.
-    bool drain() {
-        std::vector<std::move_only_function<void()>> work;
-        {
-            std::lock_guard lock(mutex_);
-            work.swap(posted_);
-        }
-        for (auto& item : work) item();
-        return !work.empty();
-    }
-
-private:
-    std::thread::id main_ = std::this_thread::get_id();
-    std::mutex mutex_;
-    std::vector<std::move_only_function<void()>> posted_;
-};
+using tenon::testing::FakeBackend;
 
 tenon::CommandGrant grant_for_main(std::optional<std::uint64_t> scope = std::nullopt) {
     return {tenon::LocalOrigin{}, {tenon::value_or_stop(tenon::compile_glob_pattern("main"))}, {}, scope};
@@ -79,9 +40,19 @@ tenon::ShellContext context_granting(std::initializer_list<std::string_view> com
                                tenon::new_access_check({}, std::move(rules)), std::nullopt};
 }
 
-CommandResult echo(const Invocation& call, Runtime&) {
+// Waits that a broken shell would never end give up after this.
+bool within_patience(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + FakeBackend::patience;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+CommandResult echo(const Invocation& call, Runtime& runtime) {
     return json{{"command", call.command}, {"args", call.args}, {"window", call.window},
-                {"scopes", call.scope_ids.size()}};
+                {"scopes", call.scope_ids.size()}, {"on_main", runtime.backend().on_main_thread()}};
 }
 
 std::atomic<std::thread::id> ran_on;
@@ -96,14 +67,14 @@ CommandResult ask_main(const Invocation&, Runtime& runtime) {
 std::atomic<bool> waiting_for_cancel;
 CommandResult until_cancelled(const Invocation& call, Runtime&) {
     waiting_for_cancel = true;
-    while (!call.cancel.stop_requested()) std::this_thread::yield();
+    if (!within_patience([&] { return call.cancel.stop_requested(); })) return json("never asked to stop");
     return json("stopped");
 }
 // Holds its worker until the test lets it go, whatever happens to its page.
 std::atomic<bool> hold_started, hold_released;
 CommandResult hold(const Invocation&, Runtime&) {
     hold_started = true;
-    while (!hold_released) std::this_thread::yield();
+    if (!within_patience([] { return hold_released.load(); })) return json("never released");
     return json("held");
 }
 CommandResult echo_back_error(const Invocation& call, Runtime&) {
@@ -113,6 +84,7 @@ CommandResult echo_back_error(const Invocation& call, Runtime&) {
 tenon::CommandGroup window_group() {
     return {"window",
             {{"inner_size", Command{Command::Thread::main, echo}},
+             {"echo_on_worker", Command{Command::Thread::worker, echo}},
              {"where", Command{Command::Thread::worker, where_am_i}},
              {"boom", Command{Command::Thread::main, boom}},
              {"boom_on_worker", Command{Command::Thread::worker, boom}},
@@ -149,7 +121,7 @@ TEST(RouteCall, AsksTheAccessCheckThenFindsTheGroupsCommand) {
         {"greet", remote_main, "Command greet not allowed by ACL"},
     };
     for (const Case& c : cases) {
-        auto routed = tenon::route_call({std::string(c.command), json::object()}, c.site, context.access, registry);
+        auto routed = tenon::route_call(c.command, c.site, context.access, registry);
         if (c.want_error.empty()) {
             EXPECT_TRUE(routed.has_value()) << c.command;
         } else {
@@ -159,22 +131,20 @@ TEST(RouteCall, AsksTheAccessCheckThenFindsTheGroupsCommand) {
     }
 }
 
-TEST(RouteCall, HandsTheCommandItsNameArgumentsCallerAndTheScopesOfItsGrants) {
+TEST(RouteCall, NamesTheCommandAndTheScopesOfItsGrants) {
     auto context = context_granting({"plugin:window|inner_size"});
     tenon::CommandRegistry registry;
     registry.add(window_group());
-    auto routed = tenon::route_call({"plugin:window|inner_size", json{{"a", 1}}}, local_main, context.access, registry);
+    auto routed = tenon::route_call("plugin:window|inner_size", local_main, context.access, registry);
     ASSERT_TRUE(routed.has_value());
-    EXPECT_EQ(routed->invocation.command, "inner_size");
-    EXPECT_EQ(routed->invocation.args, json({{"a", 1}}));
-    EXPECT_EQ(routed->invocation.window, "main");
-    EXPECT_EQ(routed->invocation.scope_ids, (std::vector<std::optional<std::uint64_t>>{4}));
+    EXPECT_EQ(routed->name, "inner_size");
+    EXPECT_EQ(routed->scope_ids, (std::vector<std::optional<std::uint64_t>>{4}));
 }
 
 TEST(RouteCall, HoldsTheApplicationsOwnCommandsToTheGrantsWhenAsked) {
     auto context = context_granting({}, true);
     tenon::CommandRegistry registry;
-    auto routed = tenon::route_call({"greet", json::object()}, local_main, context.access, registry);
+    auto routed = tenon::route_call("greet", local_main, context.access, registry);
     ASSERT_FALSE(routed.has_value());
     EXPECT_EQ(routed.error(), "Command greet not allowed by ACL");
 }
@@ -182,66 +152,98 @@ TEST(RouteCall, HoldsTheApplicationsOwnCommandsToTheGrantsWhenAsked) {
 class DispatchCall : public testing::Test {
 protected:
     DispatchCall()
-        : runtime(context_granting({"plugin:window|inner_size", "plugin:window|where", "plugin:window|boom",
-                                    "plugin:window|boom_on_worker", "plugin:window|ask_main",
+        : runtime(context_granting({"plugin:window|inner_size", "plugin:window|echo_on_worker", "plugin:window|where",
+                                    "plugin:window|boom", "plugin:window|boom_on_worker", "plugin:window|ask_main",
                                     "plugin:window|until_cancelled", "plugin:window|hold",
                                     "plugin:window|echo_back_error"}),
                   backend) {
         runtime.commands().add(window_group());
+        runtime.window_created("main");
     }
     ~DispatchCall() override {
-        EXPECT_TRUE(runtime.shut_down_workers(std::chrono::minutes(1), [this] { backend.drain(); }));
+        EXPECT_TRUE(runtime.shut_down_workers(FakeBackend::patience, [this] { backend.drain(); }));
     }
 
-    // Dispatches and collects the answers, draining the main thread's work until `count` came.
-    std::vector<CommandResult> answers_of(std::string command, std::size_t count = 1, json args = json::object()) {
-        std::vector<CommandResult> answers;
-        dispatch_into(answers, std::move(command), std::move(args));
-        while (answers.size() < count) backend.drain();
+    // Dispatches and collects the answers, serving the main thread until `count` came.
+    std::vector<tenon::AnswerText> answers_of(const std::string& command, std::size_t count = 1,
+                                              std::string args = "{}") {
+        std::vector<tenon::AnswerText> answers;
+        dispatch_into(answers, command, std::move(args));
+        EXPECT_TRUE(backend.serve_until([&] { return answers.size() >= count; })) << command;
         // Anything still posted would be a second answer.
         backend.drain();
         return answers;
     }
 
-    void dispatch_into(std::vector<CommandResult>& answers, std::string command, json args = json::object()) {
-        tenon::dispatch_call(runtime, {std::move(command), std::move(args)}, local_main,
-                             [&answers, this](CommandResult result) {
+    void dispatch_into(std::vector<tenon::AnswerText>& answers, const std::string& command, std::string args = "{}") {
+        auto routed = tenon::route_call(command, local_main, runtime.context().access, runtime.commands());
+        if (!routed) {
+            answers.push_back(std::unexpected(routed.error()));
+            return;
+        }
+        tenon::dispatch_call(runtime, std::move(*routed), {std::move(args), 0}, local_main,
+                             [&answers, this](tenon::AnswerText text) {
                                  EXPECT_TRUE(backend.on_main_thread());
-                                 answers.push_back(std::move(result));
+                                 answers.push_back(std::move(text));
                              });
     }
 
-    void drain_until(const std::vector<CommandResult>& answers, std::size_t count) {
-        while (answers.size() < count) backend.drain();
+    static json parsed(const tenon::AnswerText& text) {
+        if (!text) return json("error: " + text.error());
+        return json::parse(*text);
     }
 
     FakeBackend backend;
     Runtime runtime;
 };
 
-TEST_F(DispatchCall, AnswersAMainThreadCommandAtOnce) {
-    auto answers = answers_of("plugin:window|inner_size");
+TEST_F(DispatchCall, AnswersAMainThreadCommandWithSmallArgumentsAtOnce) {
+    std::vector<tenon::AnswerText> answers;
+    dispatch_into(answers, "plugin:window|inner_size", R"({"a":1})");
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ((*answers[0])["command"], "inner_size");
+    EXPECT_EQ(parsed(answers[0]), (json{{"command", "inner_size"}, {"args", {{"a", 1}}}, {"window", "main"},
+                                         {"scopes", 1}, {"on_main", true}}));
 }
 
-TEST_F(DispatchCall, AnswersARefusalOnce) {
-    auto answers = answers_of("plugin:window|set_size");
+TEST_F(DispatchCall, DecodesLargerArgumentsOnAWorkerAndStillRunsTheCommandOnTheMainThread) {
+    // {"a":"xx...x"} of exactly the size given.
+    auto args_of_size = [](std::size_t size) { return R"({"a":")" + std::string(size - 8, 'x') + R"("})"; };
+    for (std::size_t size : {tenon::inline_argument_bytes, tenon::inline_argument_bytes + 1}) {
+        ASSERT_EQ(args_of_size(size).size(), size);
+        std::vector<tenon::AnswerText> answers;
+        dispatch_into(answers, "plugin:window|inner_size", args_of_size(size));
+        const bool at_once = !answers.empty();
+        EXPECT_EQ(at_once, size == tenon::inline_argument_bytes) << size;
+        ASSERT_TRUE(backend.serve_until([&] { return !answers.empty(); })) << size;
+        EXPECT_EQ(parsed(answers[0])["args"]["a"].get<std::string>().size(), size - 8);
+        EXPECT_EQ(parsed(answers[0])["on_main"], true) << size;
+    }
+}
+
+TEST_F(DispatchCall, AnswersEachRefusalOnce) {
+    auto answers = answers_of("plugin:window|inner_size", 1, "[1]");
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(answers[0].error(), "Command plugin:window|set_size not allowed by ACL");
+    EXPECT_EQ(answers[0].error(), "invalid call: the arguments must be a JSON object, not array");
+    answers = answers_of("plugin:window|echo_on_worker", 1, "{");
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_THAT(answers[0].error(), testing::StartsWith("invalid call: the arguments are not JSON: "));
 }
 
 TEST_F(DispatchCall, RunsAWorkerCommandOffTheMainThreadAndAnswersOnIt) {
     auto answers = answers_of("plugin:window|where");
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(*answers[0], json("done"));
+    EXPECT_EQ(parsed(answers[0]), json("done"));
     EXPECT_NE(ran_on.load(), std::this_thread::get_id());
+    answers = answers_of("plugin:window|echo_on_worker", 1, R"({"b":[true]})");
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(parsed(answers[0])["args"], (json{{"b", {true}}}));
+    EXPECT_EQ(parsed(answers[0])["on_main"], false);
 }
 
 TEST_F(DispatchCall, AWorkerCommandReachesTheMainThreadThroughOnMain) {
     auto answers = answers_of("plugin:window|ask_main");
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(*answers[0], json(true));
+    EXPECT_EQ(parsed(answers[0]), json(true));
 }
 
 TEST_F(DispatchCall, ACommandThatThrowsIsAnsweredWithTheError) {
@@ -253,29 +255,29 @@ TEST_F(DispatchCall, ACommandThatThrowsIsAnsweredWithTheError) {
 }
 
 TEST_F(DispatchCall, RunningWorkIsAskedToStopWhenItsPageGoes) {
-    std::vector<CommandResult> answers;
+    std::vector<tenon::AnswerText> answers;
     waiting_for_cancel = false;
     dispatch_into(answers, "plugin:window|until_cancelled");
-    while (!waiting_for_cancel) std::this_thread::yield();
+    ASSERT_TRUE(within_patience([] { return waiting_for_cancel.load(); }));
     runtime.page_gone("main");
-    drain_until(answers, 1);
-    EXPECT_EQ(*answers[0], json("stopped"));
+    ASSERT_TRUE(backend.serve_until([&] { return answers.size() == 1; }));
+    EXPECT_EQ(parsed(answers[0]), json("stopped"));
     // The next page of the web view starts afresh.
     answers.clear();
     dispatch_into(answers, "plugin:window|where");
-    drain_until(answers, 1);
-    EXPECT_EQ(*answers[0], json("done"));
+    ASSERT_TRUE(backend.serve_until([&] { return answers.size() == 1; }));
+    EXPECT_EQ(parsed(answers[0]), json("done"));
 }
 
 TEST_F(DispatchCall, RunningWorkIsAskedToStopWhenTheShellEnds) {
-    std::vector<CommandResult> answers;
+    std::vector<tenon::AnswerText> answers;
     waiting_for_cancel = false;
     dispatch_into(answers, "plugin:window|until_cancelled");
-    while (!waiting_for_cancel) std::this_thread::yield();
-    EXPECT_TRUE(runtime.shut_down_workers(std::chrono::minutes(1), [this] { backend.drain(); }));
+    ASSERT_TRUE(within_patience([] { return waiting_for_cancel.load(); }));
+    EXPECT_TRUE(runtime.shut_down_workers(FakeBackend::patience, [this] { backend.drain(); }));
     backend.drain();
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(*answers[0], json("stopped"));
+    EXPECT_EQ(parsed(answers[0]), json("stopped"));
 }
 
 TEST(DispatchCallOnOneWorker, WorkQueuedForAPageThatHasGoneIsAnsweredUnrun) {
@@ -283,33 +285,36 @@ TEST(DispatchCallOnOneWorker, WorkQueuedForAPageThatHasGoneIsAnsweredUnrun) {
     FakeBackend backend;
     Runtime runtime(context_granting({"plugin:window|hold", "plugin:window|where"}), backend);
     runtime.commands().add(window_group());
+    runtime.window_created("main");
     std::vector<std::string> answers;
     auto dispatch = [&](std::string command) {
-        tenon::dispatch_call(runtime, {std::move(command), json::object()}, local_main, [&](CommandResult result) {
-            answers.push_back(result ? result->get<std::string>() : result.error());
+        auto routed = tenon::route_call(command, local_main, runtime.context().access, runtime.commands());
+        ASSERT_TRUE(routed.has_value());
+        tenon::dispatch_call(runtime, std::move(*routed), {"{}", 0}, local_main, [&](tenon::AnswerText text) {
+            answers.push_back(text ? json::parse(*text).get<std::string>() : text.error());
         });
     };
     hold_started = hold_released = false;
     ran_on = std::thread::id();
     dispatch("plugin:window|hold");  // makes the pool, of one worker
     tenon::testing::unset_environment("TENON_WORKER_THREADS");
-    while (!hold_started) std::this_thread::yield();
+    ASSERT_TRUE(within_patience([] { return hold_started.load(); }));
     dispatch("plugin:window|where");
     runtime.page_gone("main");
     hold_released = true;
-    while (answers.size() < 2) backend.drain();
+    EXPECT_TRUE(backend.serve_until([&] { return answers.size() >= 2; }));
     EXPECT_EQ(answers, (std::vector<std::string>{"held", "the page that made the call has gone"}));
     EXPECT_EQ(ran_on.load(), std::thread::id());
-    EXPECT_TRUE(runtime.shut_down_workers(std::chrono::minutes(1), [&] { backend.drain(); }));
+    EXPECT_TRUE(runtime.shut_down_workers(FakeBackend::patience, [&] { backend.drain(); }));
 }
 
 TEST_F(DispatchCall, AWorkerWaitingForTheMainThreadIsLetGoWhenTheGraceEnds) {
-    std::vector<CommandResult> answers;
+    std::vector<tenon::AnswerText> answers;
     dispatch_into(answers, "plugin:window|ask_main");
-    while (!backend.has_posted()) std::this_thread::yield();
+    ASSERT_TRUE(within_patience([this] { return backend.has_posted(); }));
     // Nobody serves the main thread: the worker's wait cannot be met.
     runtime.shut_down_workers(std::chrono::milliseconds(1), [] {});
-    drain_until(answers, 1);
+    ASSERT_TRUE(backend.serve_until([&] { return answers.size() == 1; }));
     EXPECT_EQ(answers[0].error(), "command ask_main failed: the shell has ended");
 }
 
@@ -321,12 +326,11 @@ TEST_F(DispatchCall, ErrorTextsShowWhatThePageSentEscaped) {
     };
     const Case cases[] = {
         {std::string("gre\0et", 6), json::object(), "Command gre\\u0000et not found"},
-        {"plugin:window|\x1b[2Jset", json::object(), "Command plugin:window|\\u001b[2Jset not allowed by ACL"},
         {"plugin:window|echo_back_error", {{"path", "a\r\nb\u202e"}}, "cannot open a\\u000d\\u000ab\\u202e"},
         {"plugin:window|echo_back_error", {{"path", "plain \\ name.png"}}, "cannot open plain \\ name.png"},
     };
     for (const Case& c : cases) {
-        auto answers = answers_of(c.command, 1, c.args);
+        auto answers = answers_of(c.command, 1, c.args.dump());
         ASSERT_EQ(answers.size(), 1u);
         EXPECT_EQ(answers[0].error(), c.want) << c.command;
     }
@@ -358,15 +362,16 @@ TEST(EscapeUnprintable, EscapesControlAndInvisibleCharactersOnly) {
 TEST(OnMain, PassesTheWorkersExceptionBack) {
     FakeBackend backend;
     Runtime runtime(context_granting({}), backend);
-    std::atomic<bool> caught = false;
+    std::atomic<bool> caught = false, ended = false;
     std::thread worker([&] {
         try {
             runtime.on_main([]() -> int { throw std::runtime_error("no such window"); });
         } catch (const std::runtime_error& error) {
             caught = std::string(error.what()) == "no such window";
         }
+        ended = true;
     });
-    while (!caught && !backend.drain()) std::this_thread::yield();
+    EXPECT_TRUE(backend.serve_until([&] { return ended.load(); }));
     worker.join();
     EXPECT_TRUE(caught);
 }

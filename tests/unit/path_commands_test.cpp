@@ -234,7 +234,7 @@ TEST_F(UserFolders, NoPathWithANulComesBackFromTheSystemsFolders) {
     // user-dirs.dirs is a file anyone may have written; a NUL in it must not reach the page.
     write_user_dirs(std::string("XDG_MUSIC_DIR=\"$HOME/Tu\0nes\"\n", 29));
     ASSERT_NE(folder(platform::UserDirectory::music)->string().find('\0'), std::string::npos);
-    testing::RecordingBackend backend;
+    testing::FakeBackend backend;
     Runtime runtime(quorvanell::build_shell_context({}), backend);
     runtime.commands().add(path_commands());
     Invocation invocation{"resolve_directory", {{"directory", "music"}, {"path", "song.ogg"}}, "main", "main", {}};

@@ -10,7 +10,6 @@
 
 #include "core/backend.hpp"
 #include "core/bridge_protocol.hpp"
-#include "core/dispatch.hpp"
 #include "tenon/shell_context.hpp"
 
 namespace tenon {
@@ -52,18 +51,11 @@ public:
     virtual void window_event(std::string_view label, const WindowEvent& event) = 0;
 
     // --- page calls
-    // The key for a document of `origin` (as its bridge world reports it): the local key only
-    // for the frontend's origin.
-    virtual const std::string& key_for_origin(std::string_view origin) const = 0;
-    // Whether a call presenting `key` may be heard from the window's page now. Transports ask
-    // before they read a call's body.
-    virtual bool key_fits(std::string_view label, std::string_view key) const = 0;
-    // Whether a request's engine-set `Origin` header names the origin of the window's page.
-    virtual bool origin_header_fits(std::string_view label, std::string_view origin_header) const = 0;
-    // A call arrived; `answer` is called once with its result unless the call is dropped (a key
-    // that does not fit) or its page has gone by the time the answer is ready.
-    virtual void page_call(std::string_view label, std::string_view key, std::expected<PageCall, std::string> call,
-                           Answer answer) = 0;
+    // A call arrived from the window's page, by any transport: the core runs the whole order
+    // (the key handshake, the key against the committed page, the engine's origin, sizes,
+    // decoding, the access check, the command) and settles `reply` at most once, on the main
+    // thread. A call it drops is never answered; its reply is destroyed on the main thread.
+    virtual void page_call(std::string_view label, PresentedCall presented, CallBody body, CallReply reply) = 0;
 };
 
 }  // namespace tenon

@@ -23,8 +23,6 @@ std::string call_limit_text() {
 
 namespace {
 
-std::string limit_text() { return call_limit_text(); }
-
 // nlohmann's messages start with "[json.exception.parse_error.101] "; the page needs the rest.
 std::string without_exception_tag(std::string_view what) {
     if (what.starts_with('[')) {
@@ -61,49 +59,11 @@ std::string too_deep_text() {
     return invalid("the arguments are nested deeper than " + std::to_string(max_argument_depth) + " levels");
 }
 
-std::expected<json, std::string> object_arguments(json args) {
-    if (!args.is_object()) {
-        return std::unexpected(invalid(std::string("the arguments must be a JSON object, not ") + args.type_name()));
-    }
-    return args;
-}
-
 std::optional<std::uint64_t> parse_id(std::string_view text) {
     std::uint64_t id = 0;
     auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), id);
     if (status != std::errc{} || end != text.data() + text.size() || text.empty()) return std::nullopt;
     return id;
-}
-
-std::expected<std::string, std::string> decode_command(std::string_view escaped) {
-    if (escaped.empty()) return std::unexpected(invalid("no command name"));
-    if (escaped.size() > max_command_bytes) {
-        return std::unexpected(invalid("the command name is longer than " + std::to_string(max_command_bytes) +
-                                       " bytes"));
-    }
-    // The bridge escapes every "/" and " " of a name, so an unescaped one is not a call of ours.
-    if (escaped.find_first_of("/ ") != std::string_view::npos) return std::unexpected(invalid("malformed command name"));
-    auto checked = boost::urls::make_pct_string_view(escaped);
-    if (!checked) return std::unexpected(invalid("malformed command name"));
-    std::string command;
-    command.reserve(checked->decoded_size());
-    for (char c : **checked) command.push_back(c);
-    return command;
-}
-
-std::expected<PageCall, std::string> decode_call(std::string_view escaped_command, std::string_view body) {
-    auto command = decode_command(escaped_command);
-    if (!command) return std::unexpected(command.error());
-    if (body.size() > max_call_bytes) return std::unexpected(limit_text());
-    auto args = parse_limited(body, max_argument_depth);
-    if (!args) {
-        return std::unexpected(args.error().kind == ParseFailure::too_deep
-                                   ? too_deep_text()
-                                   : invalid("the arguments are not JSON: " + args.error().detail));
-    }
-    auto object = object_arguments(std::move(*args));
-    if (!object) return std::unexpected(object.error());
-    return PageCall{std::move(*command), std::move(*object)};
 }
 
 // Splits off the text up to the first space.
@@ -156,16 +116,13 @@ std::optional<CallHeader> parse_call_header(std::string_view value) {
     return CallHeader{key, *ids};
 }
 
-DecodedCall decode_scheme_call(CallIds ids, std::string_view path, std::optional<std::string_view> body) {
-    if (!path.starts_with('/')) return {ids, std::unexpected(invalid("no command name"))};
-    if (!body) {
-        auto command = decode_command(path.substr(1));
-        return {ids, std::unexpected(command ? limit_text() : command.error())};
-    }
-    return {ids, decode_call(path.substr(1), *body)};
+std::optional<std::string_view> requested_command(std::string_view uri) {
+    if (!uri.starts_with(call_base)) return std::nullopt;
+    uri.remove_prefix(std::string_view(call_base).size());
+    return uri;
 }
 
-std::optional<DecodedCall> decode_message_body(std::string_view body) {
+std::optional<MessageParts> split_message_body(std::string_view body) {
     auto [callback, after_callback] = next_field(body);
     if (!after_callback) return std::nullopt;
     auto [error, rest] = next_field(*after_callback);
@@ -173,8 +130,38 @@ std::optional<DecodedCall> decode_message_body(std::string_view body) {
     auto ids = parse_ids(callback, error);
     if (!ids) return std::nullopt;
     auto [command, args] = next_field(*rest);
-    if (!args) return DecodedCall{*ids, std::unexpected(invalid("no arguments"))};
-    return DecodedCall{*ids, decode_call(command, *args)};
+    // Empty arguments still point into the body, where they would start.
+    return MessageParts{*ids, command, args.value_or(rest->substr(rest->size()))};
+}
+
+std::expected<std::string, std::string> decode_command(std::string_view escaped) {
+    if (escaped.empty()) return std::unexpected(invalid("no command name"));
+    if (escaped.size() > max_command_bytes) {
+        return std::unexpected(invalid("the command name is longer than " + std::to_string(max_command_bytes) +
+                                       " bytes"));
+    }
+    // The bridge escapes every "/" and " " of a name, so an unescaped one is not a call of ours.
+    if (escaped.find_first_of("/ ") != std::string_view::npos) return std::unexpected(invalid("malformed command name"));
+    auto checked = boost::urls::make_pct_string_view(escaped);
+    if (!checked) return std::unexpected(invalid("malformed command name"));
+    std::string command;
+    command.reserve(checked->decoded_size());
+    for (char c : **checked) command.push_back(c);
+    return command;
+}
+
+std::expected<json, std::string> decode_arguments(std::string_view text) {
+    if (text.size() > max_call_bytes) return std::unexpected(call_limit_text());
+    auto args = parse_limited(text, max_argument_depth);
+    if (!args) {
+        return std::unexpected(args.error().kind == ParseFailure::too_deep
+                                   ? too_deep_text()
+                                   : invalid("the arguments are not JSON: " + args.error().detail));
+    }
+    if (!args->is_object()) {
+        return std::unexpected(invalid(std::string("the arguments must be a JSON object, not ") + args->type_name()));
+    }
+    return std::move(*args);
 }
 
 std::expected<std::string, std::string> answer_text(const json& answer) {
@@ -185,6 +172,10 @@ std::expected<std::string, std::string> answer_text(const json& answer) {
     std::string text = answer.dump(-1, ' ', false, json::error_handler_t::replace);
     if (text.size() > max_answer_bytes) return std::unexpected(answer_limit_text());
     return text;
+}
+
+std::string message_error_text(std::string_view error) {
+    return json{{"error", error}}.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 }  // namespace tenon

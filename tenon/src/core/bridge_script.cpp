@@ -162,7 +162,7 @@ constexpr std::string_view bridge_template = R"js((function () {
     fetch(SCHEME + command, {
       method: 'POST',
       cache: 'no-store',
-      headers: { 'Tenon-Call': given + ' ' + callback + ' ' + error },
+      headers: { '@CALL_HEADER@': given + ' ' + callback + ' ' + error },
       body: args,
     }).then((response) => response.text().then((text) => {
       if (response.ok) answer(callback, text);
@@ -220,7 +220,8 @@ std::string page_api_script() { return std::string(page_api_template); }
 std::string bridge_script(const BridgeEngine& engine) {
     std::string script(bridge_template);
     replace(script, "@POST@", engine.post_message);
-    replace(script, "@SCHEME@", engine.scheme_base);
+    replace(script, "@SCHEME@", call_base);
+    replace(script, "@CALL_HEADER@", call_header_name);
     replace(script, "@LIMIT@", std::to_string(max_call_bytes));
     replace(script, "@LIMIT_TEXT@", call_limit_text());
     return script;

@@ -15,13 +15,10 @@ namespace tenon {
 // string event on the document and hears answers and shell events the same way.
 std::string page_api_script();
 
-// What the bridge needs from a web engine.
+// What the bridge needs from a web engine: a script expression for a function that posts one
+// message to the shell and returns a promise of the shell's reply.
 struct BridgeEngine {
-    // A script expression for a function that posts one message to the shell and returns a
-    // promise of the shell's reply.
-    std::string_view post_message;
-    // Where calls over the shell's own scheme go, followed by the escaped command.
-    std::string_view scheme_base;
+    std::string post_message;
 };
 
 // The bridge proper, for a script world that the page's scripts cannot reach: it asks the shell

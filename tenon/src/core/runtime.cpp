@@ -33,8 +33,7 @@ WorkerPool& Runtime::workers() {
 }
 
 bool Runtime::shut_down_workers(std::chrono::milliseconds grace, const std::function<void()>& keep_main_going) {
-    for (auto& [label, page] : pages_) page.request_stop();
-    pages_.clear();
+    for (Window& window : windows_) window.page.request_stop();
     bool ended = !workers_ || workers_->shut_down(grace, keep_main_going);
     // Nobody serves the main thread's queue from here on.
     main_waits_.close();
@@ -42,16 +41,17 @@ bool Runtime::shut_down_workers(std::chrono::milliseconds grace, const std::func
 }
 
 std::stop_token Runtime::page_token(std::string_view webview) {
-    auto found = pages_.find(std::string(webview));
-    if (found == pages_.end()) found = pages_.emplace(std::string(webview), std::stop_source{}).first;
-    return found->second.get_token();
+    if (Window* window = find(webview)) return window->page.get_token();
+    std::stop_source gone;
+    gone.request_stop();
+    return gone.get_token();
 }
 
 void Runtime::page_gone(std::string_view webview) {
-    auto found = pages_.find(std::string(webview));
-    if (found == pages_.end()) return;
-    found->second.request_stop();
-    pages_.erase(found);
+    Window* window = find(webview);
+    if (window == nullptr) return;
+    window->page.request_stop();
+    window->page = std::stop_source();
 }
 
 Runtime::Window* Runtime::find(std::string_view label) {
@@ -64,17 +64,22 @@ const Runtime::Window* Runtime::find(std::string_view label) const {
     return found == windows_.end() ? nullptr : &*found;
 }
 
+std::vector<std::string> Runtime::window_labels() const {
+    std::vector<std::string> labels;
+    labels.reserve(windows_.size());
+    for (const Window& window : windows_) labels.push_back(window.label);
+    return labels;
+}
+
 void Runtime::window_created(std::string_view label) {
     if (find(label) != nullptr) return;
     windows_.push_back(Window{std::string(label)});
-    labels_.emplace_back(label);
 }
 
 void Runtime::window_destroyed(std::string_view label) {
-    std::erase_if(windows_, [&](const Window& window) { return window.label == label; });
-    std::erase(labels_, label);
-    events_->forget_webview(label);
     page_gone(label);
+    std::erase_if(windows_, [&](const Window& window) { return window.label == label; });
+    events_->forget_webview(label);
     if (windows_.empty()) backend_.quit_loop();
 }
 
@@ -114,37 +119,6 @@ std::optional<CallerOrigin> Runtime::page_origin(std::string_view label) const {
 const std::string& Runtime::key_for_origin(std::string_view origin) const {
     const bool local = std::holds_alternative<LocalOrigin>(classify_origin(origin, context_.config.build.frontend_location));
     return keys_.of_kind(local ? KeyKind::local : KeyKind::remote).text();
-}
-
-bool Runtime::key_fits(std::string_view label, std::string_view key) const {
-    const Window* window = find(label);
-    auto kind = keys_.kind_of(key);
-    return window != nullptr && kind && key_fits_origin(*kind, window->origin);
-}
-
-bool Runtime::origin_header_fits(std::string_view label, std::string_view origin_header) const {
-    const Window* window = find(label);
-    return window != nullptr && !window->committed_url.empty() &&
-           origin_header_matches(origin_header, window->committed_url);
-}
-
-void Runtime::page_call(std::string_view label, std::string_view key, std::expected<PageCall, std::string> call,
-                        Answer answer) {
-    const Window* window = find(label);
-    auto kind = keys_.kind_of(key);
-    if (window == nullptr || !kind) return;
-    if (!key_fits_origin(*kind, window->origin)) return;
-
-    // The promise belongs to the document that made the call.
-    Answer to_same_page = [this, label = std::string(label), document = window->document,
-                           answer = std::move(answer)](CommandResult result) mutable {
-        const Window* now = find(label);
-        if (now != nullptr && now->document == document) answer(std::move(result));
-    };
-    // A decoding error may quote what the page sent.
-    if (!call) return to_same_page(std::unexpected(escape_unprintable(call.error())));
-    CallSite site{std::string(label), std::string(label), window->origin};
-    dispatch_call(*this, std::move(*call), site, std::move(to_same_page));
 }
 
 }  // namespace tenon

@@ -19,6 +19,7 @@
 #include "core/backend.hpp"
 #include "core/backend_host.hpp"
 #include "core/command_registry.hpp"
+#include "core/dispatch.hpp"
 #include "core/invoke_key.hpp"
 #include "core/main_waits.hpp"
 #include "tenon/shell_context.hpp"
@@ -59,7 +60,7 @@ public:
     bool shut_down_workers(std::chrono::milliseconds grace, const std::function<void()>& keep_main_going);
 
     // Stops when the web view's current page goes (navigated away or closed) or the shell
-    // ends; what the page's calls are cancelled by.
+    // ends; what the page's calls are cancelled by. Stopped already for a web view that is gone.
     std::stop_token page_token(std::string_view webview);
     void page_gone(std::string_view webview);
 
@@ -99,8 +100,8 @@ public:
 
     // Labels of the windows and web views that exist now, in creation order. A window's one
     // web view carries the window's label.
-    const std::vector<std::string>& window_labels() const { return labels_; }
-    const std::vector<std::string>& webview_labels() const { return labels_; }
+    std::vector<std::string> window_labels() const;
+    std::vector<std::string> webview_labels() const { return window_labels(); }
 
     // The origin of a call from the window's page. A navigation that has started but not yet
     // committed counts too: while the page may be on its way to another origin, it is local only
@@ -118,13 +119,19 @@ public:
     void page_committed(std::string_view label, std::string url) override;
     void navigation_pending(std::string_view label, std::optional<std::string> url) override;
     void window_event(std::string_view label, const WindowEvent& event) override;
-    const std::string& key_for_origin(std::string_view origin) const override;
-    bool key_fits(std::string_view label, std::string_view key) const override;
-    bool origin_header_fits(std::string_view label, std::string_view origin_header) const override;
-    void page_call(std::string_view label, std::string_view key, std::expected<PageCall, std::string> call,
-                   Answer answer) override;
+    void page_call(std::string_view label, PresentedCall presented, CallBody body, CallReply reply) override;
+
+    // The key that the bridge of a document of `origin` is given (as its world reports it):
+    // the local key only for the frontend's origin.
+    const std::string& key_for_origin(std::string_view origin) const;
 
 private:
+    // A page call received and not yet answered.
+    struct CallInFlight {
+        std::uint64_t document = 0;  // of the page that made it
+        std::size_t bytes = 0;       // of its arguments
+        CallReply reply;
+    };
     struct Window {
         std::string label;
         // The main-frame URL as of the last committed load, never what the page claims; empty
@@ -135,10 +142,23 @@ private:
         CallerOrigin origin = RemotePage{};
         // Counts committed loads, so that an answer for a page that is gone finds nobody.
         std::uint64_t document = 0;
+        // Stops when the current page goes.
+        std::stop_source page;
+        // By call number. What they hold counts until each is answered, even once their page
+        // has gone, since their work may still hold it.
+        std::unordered_map<std::uint64_t, CallInFlight> calls;
+        std::size_t bytes_in_flight = 0;
     };
     Window* find(std::string_view label);
     const Window* find(std::string_view label) const;
     void classify(Window& window) const;
+
+    // The call road (core/page_calls.cpp).
+    void message_call(Window& window, PresentedMessage message, CallBody body, CallReply reply);
+    void request_call(Window& window, PresentedRequest request, CallBody body, CallReply reply);
+    void accept_call(Window& window, std::string_view escaped_command,
+                     std::move_only_function<std::optional<ArgumentsText>()> read_arguments, CallReply reply);
+    void settle_call(std::string_view label, std::uint64_t number, AnswerText text);
 
     ShellContext context_;
     Backend& backend_;
@@ -147,10 +167,9 @@ private:
     std::unique_ptr<EventHub> events_;
     std::unique_ptr<WorkerPool> workers_;
     MainWaits main_waits_;
-    std::unordered_map<std::string, std::stop_source> pages_;  // by web view label
     BridgeKeys keys_;
     std::vector<Window> windows_;  // in creation order
-    std::vector<std::string> labels_;
+    std::uint64_t calls_made_ = 0;
     MenuActivation menu_activation_;
 };
 

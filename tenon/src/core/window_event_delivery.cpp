@@ -40,7 +40,7 @@ void carry_out(Runtime& runtime, std::string_view window, PredefinedAction actio
         case PredefinedAction::hide: backend.hide(window); break;
         case PredefinedAction::close_window: backend.request_close(window); break;
         case PredefinedAction::quit:
-            for (const std::string& label : std::vector<std::string>(runtime.window_labels())) {
+            for (const std::string& label : runtime.window_labels()) {
                 backend.close_window(label);
             }
             break;

@@ -7,6 +7,7 @@
 #include "backend/gtk/engine_check.hpp"
 #include "backend/gtk/glib_owned.hpp"
 #include "backend/gtk/transports.hpp"
+#include "core/bridge_protocol.hpp"
 
 namespace tenon {
 
@@ -46,7 +47,7 @@ void GtkBackend::set_default_icon(const IconImage& icon) {
     gtk_window_set_default_icon(image.get());
 }
 
-BridgeEngine GtkBackend::bridge_engine() const { return webkit_bridge_engine; }
+BridgeEngine GtkBackend::bridge_engine() const { return webkit_bridge_engine(); }
 
 void GtkBackend::run_loop() { gtk_main(); }
 

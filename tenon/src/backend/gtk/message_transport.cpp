@@ -1,91 +1,68 @@
-// The message road: the bridge posts [key, body] to the script message handler "tenon" of its
-// own world, registered with a reply, so that postMessage returns a promise that the shell
-// settles with the answer's JSON text, or with {"error": text}; no script is evaluated. The
-// bridge first posts ["key", its document's origin] and gets the key for that origin.
-// A message without one of this run's keys, or with the key of the wrong origin, is dropped
-// before its body is read.
+// The message transport: the bridge posts [key, body] to the script message handler of its own
+// world, registered with a reply, so that postMessage returns a promise that the shell settles
+// with the answer's JSON text, or with {"error": text}; no script is evaluated. The body is
+// copied out of the engine only when the core asks for it.
 
 #include <jsc/jsc.h>
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "backend/gtk/boundary.hpp"
+#include "backend/gtk/glib_owned.hpp"
 #include "backend/gtk/gobject_ref.hpp"
 #include "backend/gtk/gtk_backend.hpp"
 #include "backend/gtk/transports.hpp"
-#include "backend/gtk/glib_owned.hpp"
 #include "core/bridge_protocol.hpp"
 
 namespace tenon::gtk {
 namespace {
 
-struct ReplyUnref {
-    void operator()(WebKitScriptMessageReply* reply) const { webkit_script_message_reply_unref(reply); }
-};
-using HeldReply = std::unique_ptr<WebKitScriptMessageReply, ReplyUnref>;
-
-HeldReply hold(WebKitScriptMessageReply* reply) { return HeldReply(webkit_script_message_reply_ref(reply)); }
-
-void reply_with_text(WebKitScriptMessageReply* reply, JSCContext* context, std::string_view text) {
-    GlibOwned<GBytes> bytes(g_bytes_new(text.data(), text.size()));
-    auto value = GObjectRef<JSCValue>::adopt(jsc_value_new_string_from_bytes(context, bytes.get()));
-    webkit_script_message_reply_return_value(reply, value.get());
-}
-
-// Settles the reply with the answer's text. Errors go as a value too: an error message of the
-// reply could not carry every text exactly.
-struct ReplyAnswer {
-    HeldReply reply;
-    GObjectRef<JSCContext> context;
-
-    void operator()(CommandResult result) const {
-        auto text = result ? answer_text(*result) : std::unexpected(std::move(result.error()));
-        if (text) return reply_with_text(reply.get(), context.get(), *text);
-        auto error = answer_text(nlohmann::json{{"error", std::move(text.error())}});
-        auto value = GObjectRef<JSCValue>::adopt(jsc_value_new_from_json(context.get(), error->c_str()));
-        webkit_script_message_reply_return_value(reply.get(), value.get());
-    }
-};
+// A key is 32 hex digits and the handshake's word shorter still: nothing longer is worth a copy.
+constexpr std::size_t max_key_bytes = 64;
 
 GObjectRef<JSCValue> element(JSCValue* array, guint index) {
     return GObjectRef<JSCValue>::adopt(jsc_value_object_get_property_at_index(array, index));
 }
 
-std::optional<std::string> short_text(JSCValue* value) {
+std::optional<std::string> string_value(JSCValue* value, std::size_t limit) {
     if (!jsc_value_is_string(value)) return std::nullopt;
-    return std::string(GlibOwned<gchar>(jsc_value_to_string(value)).get());
+    GlibOwned<GBytes> bytes(jsc_value_to_string_as_bytes(value));
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+    if (size > limit) return std::nullopt;
+    return std::string(data, size);
 }
+
+// Errors go as a value too: an error message of the reply could not carry every text exactly.
+struct MessageReply {
+    GlibOwned<WebKitScriptMessageReply> reply;
+    GObjectRef<JSCContext> context;
+
+    void operator()(AnswerText text) const {
+        GObjectRef<JSCValue> value;
+        if (text) {
+            GlibOwned<GBytes> bytes(g_bytes_new(text->data(), text->size()));
+            value = GObjectRef<JSCValue>::adopt(jsc_value_new_string_from_bytes(context.get(), bytes.get()));
+        } else {
+            value = GObjectRef<JSCValue>::adopt(
+                jsc_value_new_from_json(context.get(), message_error_text(text.error()).c_str()));
+        }
+        webkit_script_message_reply_return_value(reply.get(), value.get());
+    }
+};
 
 void handle_message(WebKitUserContentManager* content, JSCValue* message, WebKitScriptMessageReply* reply,
                     GtkBackend& backend) {
     if (!jsc_value_is_array(message)) return;
     WindowEntry* entry = backend.find_window(content);
-    auto presented = short_text(element(message, 0).get());
-    if (entry == nullptr || !presented) return;
-    BackendHost& host = backend.host();
-
-    if (*presented == "key") {
-        // The bridge's world reports its document's own origin; page scripts cannot post here.
-        auto origin = short_text(element(message, 1).get());
-        if (origin) reply_with_text(reply, jsc_value_get_context(message), host.key_for_origin(*origin));
-        return;
-    }
-    if (!host.key_fits(entry->label, *presented)) return;
-
-    auto body_value = element(message, 1);
-    if (!jsc_value_is_string(body_value.get())) return;
-    GlibOwned<GBytes> body(jsc_value_to_string_as_bytes(body_value.get()));
-    gsize size = 0;
-    const auto* data = static_cast<const char*>(g_bytes_get_data(body.get(), &size));
-    auto decoded = decode_message_body(std::string_view(data, size));
-    body.reset();
-    if (!decoded) return;
-
-    host.page_call(entry->label, *presented, std::move(decoded->call),
-                   ReplyAnswer{hold(reply), GObjectRef<JSCContext>::share(jsc_value_get_context(message))});
+    auto key = string_value(element(message, 0).get(), max_key_bytes);
+    if (entry == nullptr || !key) return;
+    backend.host().page_call(
+        entry->label, PresentedMessage{std::move(*key)},
+        [body = element(message, 1)](std::size_t limit) { return string_value(body.get(), limit); },
+        MessageReply{share_reply(reply), GObjectRef<JSCContext>::share(jsc_value_get_context(message))});
 }
 
 gboolean on_message(WebKitUserContentManager* content, JSCValue* message, WebKitScriptMessageReply* reply,
@@ -96,10 +73,15 @@ gboolean on_message(WebKitUserContentManager* content, JSCValue* message, WebKit
 
 }  // namespace
 
+BridgeEngine webkit_bridge_engine() {
+    return {"(() => { const handler = window.webkit.messageHandlers." + std::string(message_handler) +
+            "; return (message) => handler.postMessage(message); })()"};
+}
+
 void register_message_transport(WebKitUserContentManager* content, GtkBackend& backend) {
-    webkit_user_content_manager_register_script_message_handler_with_reply(content, bridge_message_handler,
-                                                                           bridge_world);
-    g_signal_connect(content, "script-message-with-reply-received::tenon", G_CALLBACK(on_message), &backend);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, message_handler, bridge_world);
+    const std::string signal = "script-message-with-reply-received::" + std::string(message_handler);
+    g_signal_connect(content, signal.c_str(), G_CALLBACK(on_message), &backend);
 }
 
 }  // namespace tenon::gtk

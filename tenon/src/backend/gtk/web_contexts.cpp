@@ -4,6 +4,7 @@
 
 #include "backend/gtk/downloads.hpp"
 #include "backend/gtk/transports.hpp"
+#include "core/bridge_protocol.hpp"
 #include "platform/user_directories.hpp"
 
 namespace tenon::gtk {

@@ -5,6 +5,7 @@
 #include "backend/gtk/boundary.hpp"
 #include "backend/gtk/gtk_backend.hpp"
 #include "backend/gtk/transports.hpp"
+#include "core/bridge_protocol.hpp"
 #include "backend/gtk/web_contexts.hpp"
 #include "backend/gtk/window_events.hpp"
 

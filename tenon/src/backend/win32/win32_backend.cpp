@@ -49,7 +49,7 @@ std::expected<void, std::string> Win32Backend::open_display_and_engine() {
 
 BridgeEngine Win32Backend::bridge_engine() const {
     // No web view runs here yet, so nothing can post.
-    return {"(message) => Promise.reject(new Error('no web engine'))", "tenon://call/"};
+    return {"(message) => Promise.reject(new Error('no web engine'))"};
 }
 
 void Win32Backend::run_loop() {
