@@ -133,7 +133,7 @@ window.addEventListener('load', async () => {
 </script></body></html>"""
 
 ATTACKS = {
-    "call flood (default road)": r"""
+    "call flood (default transport)": r"""
   const calls = [];
   for (let i = 0; i < 10000; ++i) calls.push(call('plugin:app|version', {}));
   return tally(await Promise.all(calls));

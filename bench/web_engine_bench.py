@@ -10,7 +10,7 @@ alternating runs, each with fresh profile folders.
 - memory: proportional set size summed over the process and all its descendants (the web
   engine's helper processes), at load and after two idle seconds;
 - round trips: N sequential calls of "plugin:app|version" through window.tenon.invoke, over its
-  default road (the script message answered through its reply) and over the shell's scheme,
+  default transport (the script message answered through its reply) and over the shell's scheme,
   against N sequential echoes through the baseline's script message handler.
 """
 
@@ -314,7 +314,7 @@ def report(figures, trips, options):
     def rate(kind):
         return options.calls / (trips[kind]["total_ms"] / 1000)
 
-    for kind, label, goal in (("tenon", "invoke, default road", ">= 1.0 x"), ("tenon-scheme", "invoke over the scheme", ""),
+    for kind, label, goal in (("tenon", "invoke, default transport", ">= 1.0 x"), ("tenon-scheme", "invoke over the scheme", ""),
                               ("echo-shaped", "baseline echo in the bridge's page-side shape", "")):
         if kind not in trips:
             continue

@@ -53,7 +53,7 @@ function deep(levels) {
   }
   await report('answers', answers);
 
-  // A call with a key that is not this run's gets no answer, and the message road cannot be
+  // A call with a key that is not this run's gets no answer, and the message transport cannot be
   // reached from the page's own scripts at all.
   const forged = '0123456789abcdef0123456789abcdef';
   let schemeOutcome;

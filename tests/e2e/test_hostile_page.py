@@ -106,7 +106,7 @@ await report('results', results);
                              for _, command, args, transport, _ in MALFORMED)))
 
 # Calls that do not carry this run's key over the scheme. Each would emit 'probe' if it ran; a
-# real listener would hear it. The message road is not even there for the page's scripts.
+# real listener would hear it. The message transport is not even there for the page's scripts.
 FORGED = page(r"""
 const probe = hear('probe');
 const listening = await call('plugin:event|listen', {event: 'probe', handler: probe});
@@ -130,7 +130,7 @@ const handlers = window.webkit && window.webkit.messageHandlers;
 const next = await call('plugin:app|version', {}, {transport: 'message'});
 await sleep(1000);
 await report('forged', {listening: listening.error === undefined, scheme: scheme,
-                        message_road: Boolean(handlers && handlers.tenon), heard: heard['probe'], next: next});
+                        message_transport: Boolean(handlers && handlers.tenon), heard: heard['probe'], next: next});
 """)
 
 # The top page embeds a frame from another origin, which tries every way to call.
@@ -174,7 +174,7 @@ await report('frame', outcome);
 
 # The key-theft chain: a frame of another origin inside the app sends the top frame to a page of
 # its own origin, which watches everything the bridge might build for a key; that page goes back
-# to the app, and the frame then tries every road with whatever was seen.
+# to the app, and the frame then tries every transport with whatever was seen.
 THEFT_APP = page_with_body("<iframe id='frame' src='FRAME_URL'></iframe>", r"""
 const probe = hear('probe');
 await call('plugin:event|listen', {event: 'probe', handler: probe});
@@ -343,7 +343,7 @@ class HostilePage(unittest.TestCase):
             self.assertTrue(forged["listening"])
             self.assertEqual(forged["scheme"], {"no_header": "no answer", "wrong_key": "no answer",
                                                 "empty_key": "no answer", "no_ids": "no answer"})
-            self.assertFalse(forged["message_road"])
+            self.assertFalse(forged["message_transport"])
             self.assertEqual(forged["heard"], [])
             self.assertEqual(forged["next"], {"ok": VERSION})
             self.close_healthy(shell)

@@ -1,4 +1,4 @@
-// The call road as the core runs it for every transport: which key a document gets, which calls
+// The order of a page call as the core runs it for every transport: which key a document gets, which calls
 // are dropped before their body is read, which are answered with an error before their
 // arguments are decoded, and what the calls in flight of one page may hold.
 

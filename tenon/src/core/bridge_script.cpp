@@ -8,7 +8,7 @@ namespace tenon {
 namespace {
 
 // The page and the bridge share only the document: a call goes in as the event "tenon:call"
-// with the text "<road> <callback> <error> <escaped command> <arguments>", an answer comes out
+// with the text "<transport> <callback> <error> <escaped command> <arguments>", an answer comes out
 // as "tenon:answer" with "<handler> <JSON>", and shell events as "tenon:event" with
 // "<event> <handler>:<listener>,... <payload JSON>". A frame of another origin cannot dispatch
 // events on this document, and the page's own scripts hold nothing worth stealing.

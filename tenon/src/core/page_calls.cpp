@@ -1,4 +1,4 @@
-// The call road, the same for every transport and every engine. Each step is checked before
+// The order of a page call, the same for every transport and every engine. Each step is checked before
 // the next one costs anything: the key and the engine's origin before the body is read, the
 // command's name and the access check before the arguments are decoded, the bytes the page
 // already has in flight before the call is taken on.

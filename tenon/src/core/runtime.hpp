@@ -153,7 +153,7 @@ private:
     const Window* find(std::string_view label) const;
     void classify(Window& window) const;
 
-    // The call road (core/page_calls.cpp).
+    // The order of a page call (core/page_calls.cpp).
     void message_call(Window& window, PresentedMessage message, CallBody body, CallReply reply);
     void request_call(Window& window, PresentedRequest request, CallBody body, CallReply reply);
     void accept_call(Window& window, std::string_view escaped_command,

@@ -8,8 +8,8 @@ namespace tenon::gtk {
 
 class GtkBackend;
 
-// The two transports of page calls. Each carries bytes between the engine and the core's call
-// road (BackendHost::page_call), which decides everything.
+// The two transports of page calls. Each carries bytes between the engine and the core's order
+// of a call (BackendHost::page_call), which decides everything.
 //
 // The default one: the script message handler of the bridge's world, answered through the
 // message's reply.
