@@ -10,15 +10,17 @@ to close as a window manager does (WM_DELETE_WINDOW). Figures of each page:
 - UI stall: the longest answer to _NET_WM_PING, which GTK answers on the shell's main thread,
   sent from here every 20 ms; and the longest round trip of the page's own pings
   ("plugin:app|version" every 20 ms), which also crosses the web process and the page's thread;
-- memory growth: proportional set size of the program and all its descendants, sampled every
-  50 ms, from just before the go to its peak during the attack; a tree that grows past
-  --memory-cap-mib is killed there (the machine is shared, and an unbounded page would bring in
-  the kernel's out-of-memory killer), and the table says so;
+- memory growth: proportional set size of the program (the UI process, which the goal holds)
+  and of the program with all its descendants (the web engine's processes too, where the page's
+  own values live), sampled every 50 ms, from just before the go to its peak during the attack;
+  a tree that grows past --memory-cap-mib is killed there (the machine is shared, and an
+  unbounded page would bring in the kernel's out-of-memory killer), and the table says so;
 - close: from the close request to the program's exit, with its status; a program that has not
   exited after --exit-timeout seconds is killed, and the table says so.
 
-Refused calls are fine (the shell caps images, menus and listeners); what each page got is in
-its last column. The output ends with a markdown table.
+Refused calls are fine (the shell caps images, menus, listeners and the bytes of calls in
+flight); what each page got is in its last column. Some pages have goals of their own (GOALS).
+The output ends with a markdown table.
 """
 
 import argparse
@@ -40,13 +42,16 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "tests", "e2e"))
 sys.path.insert(0, here)
 import harness  # noqa: E402
-from web_engine_bench import tree_pss_kib  # noqa: E402
+from web_engine_bench import process_pss_kib, tree_pss_kib  # noqa: E402
 from Xlib import X, protocol  # noqa: E402
 
 STALL_GOAL_MS = 250
 GROWTH_GOAL_MIB = 512
 EXIT_GOAL_S = 2.0
 PING_PATIENCE_S = 10.0
+# Pages whose goals are stricter than those above.
+LARGE_CALL_GOALS = {"stall_ms": 100, "exit_s": 1.0}
+GOALS = {}  # filled in below, by page
 
 
 def png(width, height, bit_depth, colour_type, rows=None, idat=None):
@@ -61,6 +66,11 @@ def png(width, height, bit_depth, colour_type, rows=None, idat=None):
         idat = b"".join(packer.compress(row) for _ in range(height)) + packer.flush()
     header = struct.pack(">IIBBBBB", width, height, bit_depth, colour_type, 0, 0, 0)
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", idat) + chunk(b"IEND", b"")
+
+
+def image_flood():
+    """A blank 8192 x 4096 RGBA PNG: 128 MiB of pixels in about 130 KB."""
+    return list(png(8192, 4096, 8, 6))
 
 
 def image_bombs():
@@ -194,6 +204,49 @@ ATTACKS = {
   return {listen: tally(listened), emit: short(emitted), delivered: delivered};
 """,
 }
+
+# One app|version call just under the 8 MiB limit of arguments, by each transport in turn.
+LARGE_CALL = r"""
+  const made = @MAKE@;
+  const outcome = {};
+  for (const transport of ['message', 'scheme']) {
+    const args = made();
+    const started = performance.now();
+    const answer = await call('plugin:app|version', args, {transport: transport});
+    outcome[transport] = Object.assign(short(answer), {ms: Math.round(performance.now() - started)});
+    progress[transport] = outcome[transport];
+    await sleep(500);
+  }
+  return outcome;
+"""
+LARGE_CALLS = {
+    "large call: array of zeros": "() => ({a: new Array(4194000).fill(0)})",
+    "large call: array of empty arrays": "() => ({a: Array.from({length: 2796000}, () => [])})",
+    "large call: floats": "() => ({a: new Array(466000).fill(0.123456789012345)})",
+    "large call: 110000 object keys": """() => {
+    const args = {};
+    for (let i = 0; i < 110000; ++i) args[('key' + i).padEnd(64, '_')] = 0;
+    return args;
+  }""",
+    "large call: one 8 MiB string": "() => ({a: 'x'.repeat(8388608 - 10)})",
+}
+for name, make in LARGE_CALLS.items():
+    ATTACKS[name] = LARGE_CALL.replace("@MAKE@", make)
+    GOALS[name] = LARGE_CALL_GOALS
+
+# 300 image decodes at once, 130 KB of PNG each as a JSON array of byte numbers; the window is
+# closed while most of them still wait.
+ATTACKS["image flood then close"] = r"""
+  const png = @FLOOD@;
+  const settled = [];
+  const calls = Array.from({length: 300}, () => call('plugin:image|from_bytes', {bytes: png}).then((result) => {
+    settled.push(result);
+    progress.settled = settled.length;
+  }));
+  await sleep(3000);
+  return {sent: calls.length, settled_in_3_s: tally(settled), waiting_at_close: calls.length - settled.length};
+"""
+GOALS["image flood then close"] = {"exit_s": 1.0}
 
 
 class AttackServer:
@@ -330,7 +383,11 @@ class WindowPinger:
 
 
 def run_attack(name, options, display, server):
-    attack = ATTACKS[name].replace("@BOMBS@", json.dumps(image_bombs()) if "@BOMBS@" in ATTACKS[name] else "")
+    attack = ATTACKS[name]
+    if "@BOMBS@" in attack:
+        attack = attack.replace("@BOMBS@", json.dumps(image_bombs()))
+    if "@FLOOD@" in attack:
+        attack = attack.replace("@FLOOD@", json.dumps(image_flood()))
     server.prepare(PAGE.replace("@ATTACK@", attack))
     row = {"page": name}
     with harness.Shell(options.program, display) as shell:
@@ -340,6 +397,7 @@ def run_attack(name, options, display, server):
         windows = shell.windows()
         pinger = WindowPinger(display, windows[0].id) if windows else None
         before = tree_pss_kib(shell.process.pid)
+        ui_before = process_pss_kib(shell.process.pid)
         capped = threading.Event()
 
         def over_cap(pss_kib):
@@ -351,8 +409,10 @@ def run_attack(name, options, display, server):
             return True
 
         memory = Sampler(lambda: tree_pss_kib(shell.process.pid), 0.05, over_cap)
+        ui_memory = Sampler(lambda: process_pss_kib(shell.process.pid), 0.05)
         stalls = Sampler(pinger.probe, 0.02) if pinger else None
         memory.start()
+        ui_memory.start()
         if stalls:
             stalls.start()
         server.go.set()
@@ -361,6 +421,9 @@ def run_attack(name, options, display, server):
             row["ui_stall_ms"] = stalls.stop()
             pinger.close()
         row["growth_mib"] = (memory.stop() - before) / 1024
+        ui_peak = ui_memory.stop()
+        if ui_peak is not None:
+            row["ui_growth_mib"] = (ui_peak - ui_before) / 1024
         if done is None and server.last_probe is not None:
             row.update(page_ping_ms=server.last_probe["longest_ping_ms"],
                        page_beat_ms=server.last_probe["longest_beat_ms"],
@@ -399,20 +462,32 @@ def verdict(value, goal, unit, ceiling=None):
     return "%s%s%s %s" % (at_least, ("%.0f" if value >= 10 else "%.2f") % value, unit, "✓" if value <= goal else "✗")
 
 
+def memory_text(row):
+    if "ui_growth_mib" not in row:
+        return verdict(row.get("growth_mib"), GROWTH_GOAL_MIB, " MiB")
+    return "%s / %.0f MiB" % (verdict(row["ui_growth_mib"], GROWTH_GOAL_MIB, " MiB"), row["growth_mib"])
+
+
 def markdown(rows):
-    lines = ["| page | UI stall, window ping | page's ping / own thread | memory growth | close to exit | "
-             "what the page got |",
+    lines = ["| page | UI stall, window ping | page's ping / own thread | memory growth, UI process / tree | "
+             "close to exit | what the page got |",
              "|---|---|---|---|---|---|"]
     for row in rows:
+        goals = GOALS.get(row["page"], {})
+        stall_goal, exit_goal = goals.get("stall_ms", STALL_GOAL_MS), goals.get("exit_s", EXIT_GOAL_S)
         pings = "%.0f / %.0f ms" % (row["page_ping_ms"], row["page_beat_ms"]) if "page_ping_ms" in row else "—"
         got = json.dumps(row.get("outcome", row.get("note", ""))).replace("|", "\\|")
         if "note" in row and "outcome" in row:
             got = row["note"] + "; " + got
-        exit_text = ("%.2f s, %s %s" % (row["exit_s"], row["exit"], "✓" if row["exit_s"] <= EXIT_GOAL_S else "✗")
+        exit_text = ("%.2f s, %s %s" % (row["exit_s"], row["exit"], "✓" if row["exit_s"] <= exit_goal else "✗")
                      if "exit_s" in row else row.get("exit", "—"))
+        stall = verdict(row.get("ui_stall_ms"), stall_goal, " ms", PING_PATIENCE_S * 1000)
+        if stall_goal != STALL_GOAL_MS:
+            stall += " (goal %d)" % stall_goal
+        if exit_goal != EXIT_GOAL_S:
+            exit_text += " (goal %.0f s)" % exit_goal
         lines.append("| %s | %s | %s | %s | %s | %s |" % (
-            row["page"], verdict(row.get("ui_stall_ms"), STALL_GOAL_MS, " ms", PING_PATIENCE_S * 1000), pings,
-            verdict(row.get("growth_mib"), GROWTH_GOAL_MIB, " MiB"), exit_text, got))
+            row["page"], stall, pings, memory_text(row), exit_text, got))
     return "\n".join(lines)
 
 
@@ -437,8 +512,8 @@ def main():
         with open(options.json, "w") as out:
             json.dump(rows, out, indent=1)
     print()
-    print("Goals: UI stall <= %d ms, memory growth <= %d MiB, exit <= %.0f s after the close request."
-          % (STALL_GOAL_MS, GROWTH_GOAL_MIB, EXIT_GOAL_S))
+    print("Goals: UI stall <= %d ms, memory growth <= %d MiB, exit <= %.0f s after the close request, "
+          "unless a row names its own." % (STALL_GOAL_MS, GROWTH_GOAL_MIB, EXIT_GOAL_S))
     print(markdown(rows))
 
 

@@ -221,17 +221,19 @@ def descendants(pid):
     return found
 
 
+def process_pss_kib(pid):
+    try:
+        with open("/proc/%d/smaps_rollup" % pid) as rollup:
+            for line in rollup:
+                if line.startswith("Pss:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass  # gone in the meantime
+    return 0
+
+
 def tree_pss_kib(pid):
-    total = 0
-    for member in descendants(pid):
-        try:
-            with open("/proc/%d/smaps_rollup" % member) as rollup:
-                for line in rollup:
-                    if line.startswith("Pss:"):
-                        total += int(line.split()[1])
-        except OSError:
-            pass  # gone in the meantime
-    return total
+    return sum(process_pss_kib(member) for member in descendants(pid))
 
 
 def percentile(values, fraction):
