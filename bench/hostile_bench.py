@@ -234,8 +234,8 @@ for name, make in LARGE_CALLS.items():
     ATTACKS[name] = LARGE_CALL.replace("@MAKE@", make)
     GOALS[name] = LARGE_CALL_GOALS
 
-# 300 image decodes at once, 130 KB of PNG each as a JSON array of byte numbers; the window is
-# closed while most of them still wait.
+# 300 image decodes at once, 130 KB of PNG each as a JSON array of byte numbers, then the
+# window's close.
 ATTACKS["image flood then close"] = r"""
   const png = @FLOOD@;
   const settled = [];

@@ -59,9 +59,9 @@ const std::string& shape(int index) {
 }
 constexpr const char* shape_names[] = {"small call", "zeros", "empty arrays", "floats", "110000 keys", "one string"};
 
-void name_shapes(benchmark::internal::Benchmark* bench) {
-    for (int index = 0; index < 6; ++index) bench->Arg(index);
-}
+// The large shapes in milliseconds, the small call in nanoseconds.
+void name_shapes(benchmark::internal::Benchmark* bench) { bench->DenseRange(1, 5)->Unit(benchmark::kMillisecond); }
+void name_small(benchmark::internal::Benchmark* bench) { bench->Arg(0); }
 
 void label(benchmark::State& state) {
     const std::string& text = shape(static_cast<int>(state.range(0)));
@@ -80,7 +80,8 @@ void nlohmann_parse(benchmark::State& state) {
     allocations.report(state);
     label(state);
 }
-BENCHMARK(nlohmann_parse)->Apply(name_shapes)->Unit(benchmark::kMillisecond);
+BENCHMARK(nlohmann_parse)->Apply(name_small);
+BENCHMARK(nlohmann_parse)->Apply(name_shapes);
 
 void nlohmann_free(benchmark::State& state) {
     const std::string& text = shape(static_cast<int>(state.range(0)));
@@ -93,7 +94,8 @@ void nlohmann_free(benchmark::State& state) {
     }
     label(state);
 }
-BENCHMARK(nlohmann_free)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
+// One string frees at once, and a small call costs less than the pause; neither is shown.
+BENCHMARK(nlohmann_free)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
 
 void boost_json_parse(benchmark::State& state) {
     const std::string& text = shape(static_cast<int>(state.range(0)));
@@ -108,7 +110,8 @@ void boost_json_parse(benchmark::State& state) {
     allocations.report(state);
     label(state);
 }
-BENCHMARK(boost_json_parse)->Apply(name_shapes)->Unit(benchmark::kMillisecond);
+BENCHMARK(boost_json_parse)->Apply(name_small);
+BENCHMARK(boost_json_parse)->Apply(name_shapes);
 
 // One arena per parse: freeing is one release, but every value lives as long as the arena.
 void boost_json_parse_into_arena(benchmark::State& state) {
@@ -125,21 +128,23 @@ void boost_json_parse_into_arena(benchmark::State& state) {
     allocations.report(state);
     label(state);
 }
-BENCHMARK(boost_json_parse_into_arena)->Apply(name_shapes)->Unit(benchmark::kMillisecond);
+BENCHMARK(boost_json_parse_into_arena)->Apply(name_small);
+BENCHMARK(boost_json_parse_into_arena)->Apply(name_shapes);
 
 // The value a command could use, built from simdjson's document.
 json from_simdjson(simdjson::dom::element element) {
     switch (element.type()) {
         case simdjson::dom::element_type::ARRAY: {
+            // A handle of its own: the result that get_array() returns goes at the end of the line.
+            const simdjson::dom::array items = element.get_array().value_unsafe();
             json array = json::array();
-            for (simdjson::dom::element item : element.get_array().value_unsafe()) array.push_back(from_simdjson(item));
+            for (simdjson::dom::element item : items) array.push_back(from_simdjson(item));
             return array;
         }
         case simdjson::dom::element_type::OBJECT: {
+            const simdjson::dom::object fields = element.get_object().value_unsafe();
             json object = json::object();
-            for (auto field : element.get_object().value_unsafe()) {
-                object[std::string(field.key)] = from_simdjson(field.value);
-            }
+            for (auto field : fields) object[std::string(field.key)] = from_simdjson(field.value);
             return object;
         }
         case simdjson::dom::element_type::INT64: return element.get_int64().value_unsafe();
@@ -171,7 +176,9 @@ void simdjson_parse(benchmark::State& state, bool into_nlohmann) {
     allocations.report(state);
     label(state);
 }
-BENCHMARK_CAPTURE(simdjson_parse, document, false)->Apply(name_shapes)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(simdjson_parse, into_nlohmann, true)->Apply(name_shapes)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(simdjson_parse, document, false)->Apply(name_small);
+BENCHMARK_CAPTURE(simdjson_parse, document, false)->Apply(name_shapes);
+BENCHMARK_CAPTURE(simdjson_parse, into_nlohmann, true)->Apply(name_small);
+BENCHMARK_CAPTURE(simdjson_parse, into_nlohmann, true)->Apply(name_shapes);
 
 }  // namespace

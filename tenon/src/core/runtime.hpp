@@ -121,10 +121,6 @@ public:
     void window_event(std::string_view label, const WindowEvent& event) override;
     void page_call(std::string_view label, PresentedCall presented, CallBody body, CallReply reply) override;
 
-    // The key that the bridge of a document of `origin` is given (as its world reports it):
-    // the local key only for the frontend's origin.
-    const std::string& key_for_origin(std::string_view origin) const;
-
 private:
     // A page call received and not yet answered.
     struct CallInFlight {
@@ -154,6 +150,9 @@ private:
     void classify(Window& window) const;
 
     // The order of a page call (core/page_calls.cpp).
+    // The key that the bridge of a document of `origin` is given (as its world reports it):
+    // the local key only for the frontend's origin.
+    const std::string& key_for_origin(std::string_view origin) const;
     void message_call(Window& window, PresentedMessage message, CallBody body, CallReply reply);
     void request_call(Window& window, PresentedRequest request, CallBody body, CallReply reply);
     void accept_call(Window& window, std::string_view escaped_command,
