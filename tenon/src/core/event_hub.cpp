@@ -78,7 +78,9 @@ std::vector<EventDelivery> EventHub::emit_to(const EventTarget& target, std::str
         auto found = std::ranges::find_if(reached, [&](const Reached& view) {
             return view.webview == listener.webview && view.document == listener.document;
         });
-        if (found == reached.end()) found = reached.insert(reached.end(), Reached{listener.webview, listener.document, {}});
+        if (found == reached.end()) {
+            found = reached.insert(reached.end(), Reached{listener.webview, listener.document, {}});
+        }
         found->handlers.push_back({listener.callback, listener.id});
     }
     std::vector<EventDelivery> deliveries;

@@ -67,14 +67,12 @@ void Runtime::window_event(std::string_view label, const WindowEvent& event) {
     auto tell = [&](std::string_view name, const json& payload) { tell_pages(target, name, payload); };
     std::visit(Overloaded{
                    [&](const WindowResized& e) { tell(window_event::resized, size_payload(e.size)); },
-                   [&](const WindowMoved& e) {
-                       tell(window_event::moved, {{"x", e.position.x}, {"y", e.position.y}});
-                   },
+                   [&](const WindowMoved& e) { tell(window_event::moved, {{"x", e.position.x}, {"y", e.position.y}}); },
                    [&](const WindowFocused&) { tell(window_event::focused, nullptr); },
                    [&](const WindowBlurred&) { tell(window_event::blurred, nullptr); },
                    [&](const WindowScaleChanged& e) {
                        tell(window_event::scale_changed,
-                                  {{"scaleFactor", e.scale_factor}, {"size", size_payload(e.size)}});
+                            {{"scaleFactor", e.scale_factor}, {"size", size_payload(e.size)}});
                    },
                    [&](const WindowThemeChanged& e) {
                        tell(window_event::theme_changed, e.theme == Theme::dark ? "dark" : "light");
