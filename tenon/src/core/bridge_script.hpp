@@ -49,7 +49,4 @@ struct HandlerCall {
 std::string event_delivery_script(std::string_view document, std::string_view event,
                                   std::span<const HandlerCall> handlers, std::string_view payload_json);
 
-// Freezes Object.prototype before the page's own scripts run.
-inline constexpr std::string_view freeze_prototype_script = "Object.freeze(Object.prototype);";
-
 }  // namespace tenon
