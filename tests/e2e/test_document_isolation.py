@@ -69,5 +69,38 @@ class DocumentIsolation(unittest.TestCase):
         self.assertEqual({name: got for name, got in heard.items() if got}, {})
 
 
+# The app page leaves and comes back from the page cache: it asks for its key again as a new
+# document, and is heard and hears its own events as before.
+RETURNING = r"""
+const tick = async (round) => {
+  let mine = 0;
+  const handler = window.tenon.handler(() => { ++mine; });
+  const listened = await settlesWithin(call('plugin:event|listen', {event: 'tick', handler: handler}), 5000);
+  if (!listened.settled) return 'the listen was not answered';
+  const emitted = await call('plugin:event|emit', {event: 'tick', payload: round});
+  await until(() => mine > 0, 5000);
+  return {emitted: emitted, heard: mine};
+};
+addEventListener('pageshow', async (event) => {
+  if (event.persisted) await report('back', {persisted: true, after: await tick('after')});
+});
+await report('before', await tick('before'));
+location.href = 'FOREIGN/away';
+"""
+
+
+class PageCache(unittest.TestCase):
+    def test_a_page_back_from_the_page_cache_is_heard_again(self):
+        with harness.Display() as display, harness.PageServer({}) as foreign, harness.PageServer({}) as app:
+            app.pages["/"] = command_page.page(RETURNING.replace("FOREIGN", foreign.url("")))
+            foreign.pages["/away"] = "<!doctype html><script>setTimeout(() => history.back(), 300);</script>"
+            with harness.Shell(harness.test_host(), display, frontend=app.url("/")) as shell:
+                self.assertEqual(app.wait_for_report("before"), {"emitted": {"ok": None}, "heard": 1})
+                self.assertEqual(app.wait_for_report("back"),
+                                 {"persisted": True, "after": {"emitted": {"ok": None}, "heard": 1}})
+                shell.close_window()
+                self.assertEqual(shell.wait(), 0, shell.stderr())
+
+
 if __name__ == "__main__":
     unittest.main()
