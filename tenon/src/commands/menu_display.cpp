@@ -49,7 +49,11 @@ std::expected<nlohmann::json, std::string> show_window_menu(Runtime& runtime, Re
     ResourceTable& table = runtime.resources();
     settle_tree(runtime, rid);
     nlohmann::json previous = nullptr;
+    const auto& open = runtime.window_labels();
     table.for_each<MenuNode>([&](ResourceId held_rid, MenuNode& held) {
+        // Windows that are gone are forgotten on the way.
+        std::erase_if(held.shown_in,
+                      [&](const std::string& window) { return std::ranges::find(open, window) == open.end(); });
         for (const std::string& window : windows) {
             auto shown = std::ranges::find(held.shown_in, window);
             if (shown == held.shown_in.end()) continue;

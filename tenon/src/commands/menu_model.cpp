@@ -156,7 +156,7 @@ ResourceId add_menu_node(ResourceTable& table, MenuNode node, std::string owner)
     const ResourceId rid = table.add(std::move(node), std::move(owner));
     MenuNode& added = *node_of(table, rid);
     if (needs_id) added.id = "tenon-menu-" + std::to_string(rid);
-    for (ResourceId id : std::vector(added.items)) {
+    for (ResourceId id : added.items) {
         if (MenuNode* item = node_of(table, id)) ++item->held_by[rid];
     }
     return rid;
