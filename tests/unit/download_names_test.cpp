@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "core/code_point_tables.hpp"
 #include "core/download_names.hpp"
 
 namespace tenon {
@@ -53,6 +54,8 @@ TEST(SafeDownloadName, InvisibleCharactersAndSlashLookAlikesBecomeUnderscores) {
         {"a\u2214b\u2217c\uff0ed", "a\u2214b\u2217c\uff0ed"},  // dot plus, asterisk operator, fullwidth stop
     };
     for (const Case& c : cases) EXPECT_EQ(safe_download_name(c.suggested), c.want) << c.suggested;
+    // The escaping of error texts takes printable ASCII for visible without asking the table.
+    for (char32_t c = 0x20; c < 0x7f; ++c) EXPECT_FALSE(in_code_points(invisible_code_points, c)) << static_cast<int>(c);
 }
 
 TEST(SafeDownloadName, ShortensAnOverlongNameKeepingItsExtension) {

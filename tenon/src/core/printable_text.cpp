@@ -9,7 +9,11 @@
 namespace tenon {
 namespace {
 
-bool unprintable(char32_t point) { return in_code_points(invisible_code_points, point); }
+// Printable ASCII never is (the table holds only the controls of ASCII), and it is most of what
+// comes here: it skips the search.
+bool unprintable(char32_t point) {
+    return (point < 0x20 || point >= 0x7f) && in_code_points(invisible_code_points, point);
+}
 
 // Lower-case hexadecimal digits, at least `width` of them.
 std::string hex(std::uint32_t value, std::size_t width) {
