@@ -116,6 +116,13 @@ std::optional<CallerOrigin> Runtime::page_origin(std::string_view label) const {
     return window->origin;
 }
 
+bool Runtime::download_allowed(std::string_view label, const DownloadRequest& request) const {
+    const Window* window = find(label);
+    // The committed page, not where the view is going: a download ends the navigation it came from.
+    return window != nullptr &&
+           asked_by_app_page(request, window->committed_url, context_.config.build.frontend_location);
+}
+
 std::string Runtime::key_for_document(std::string_view label, std::string_view origin) {
     Window* window = find(label);
     if (window == nullptr) return {};
