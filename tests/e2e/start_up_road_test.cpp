@@ -159,7 +159,7 @@ TEST(RunShell, RefusesToRunOffTheMainThread) {
     std::string report = testing::internal::GetCapturedStderr();
     ASSERT_FALSE(outcome.has_value());
     EXPECT_EQ(outcome.error().message, "the shell's event loop must be created on the main thread");
-    EXPECT_THAT(report, HasSubstr("' at tenon/src/core/run_shell.cpp:"));
+    EXPECT_THAT(report, HasSubstr("' at tenon/src/core/run_shell_over.cpp:"));
 }
 
 }  // namespace
