@@ -8,7 +8,8 @@ int main() {
     try {
         quorvanell::run_application();
     } catch (const tenon::FatalStop&) {
-        return 101;  // the report is written already
+        // A stop on the main thread unwinds to here, its report written.
+        tenon::end_after_fatal_stop();
     }
     return 0;
 }

@@ -14,14 +14,14 @@ void deliver(Runtime& runtime, std::vector<EventDelivery> deliveries) {
     }
 }
 
-std::expected<std::string, std::string> event_name(Arguments& args) {
+[[nodiscard]] std::expected<std::string, std::string> event_name(Arguments& args) {
     std::string event = args.text("event");
     if (args.failed()) return arguments_error(args);
     if (auto valid = check_event_name(event); !valid) return std::unexpected("argument \"event\": " + valid.error());
     return event;
 }
 
-CommandResult listen(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult listen(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     auto event = event_name(args);
     auto target = parse_event_target(args.optional_value("target"));
@@ -34,7 +34,7 @@ CommandResult listen(const Invocation& invocation, Runtime& runtime) {
     return *id;
 }
 
-CommandResult unlisten(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult unlisten(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     auto event = event_name(args);
     const auto id = args.integer<EventId>("eventId");
@@ -44,7 +44,7 @@ CommandResult unlisten(const Invocation& invocation, Runtime& runtime) {
     return nullptr;
 }
 
-CommandResult emit(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult emit(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     auto event = event_name(args);
     if (!event) return std::unexpected(event.error());
@@ -53,7 +53,7 @@ CommandResult emit(const Invocation& invocation, Runtime& runtime) {
     return nullptr;
 }
 
-CommandResult emit_to(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult emit_to(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     auto event = event_name(args);
     if (!event) return std::unexpected(event.error());

@@ -54,7 +54,7 @@ std::vector<ResourceId> shown_menus(Runtime& runtime) {
     return shown;
 }
 
-std::expected<void, std::string> check_shown_sizes(Runtime& runtime) {
+[[nodiscard]] std::expected<void, std::string> check_shown_sizes(Runtime& runtime) {
     for (ResourceId menu : shown_menus(runtime)) {
         if (auto fits = check_menu_size(runtime.resources(), menu); !fits) return fits;
     }

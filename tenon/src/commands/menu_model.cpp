@@ -42,7 +42,7 @@ bool contains(ResourceTable& table, ResourceId outer, ResourceId inner) {
     return false;
 }
 
-std::expected<MenuNode*, std::string> container_of(ResourceTable& table, ResourceId id) {
+[[nodiscard]] std::expected<MenuNode*, std::string> container_of(ResourceTable& table, ResourceId id) {
     auto node = table.get<MenuNode>(id);
     if (!node) return std::unexpected(node.error());
     if (!(*node)->holds_items()) {

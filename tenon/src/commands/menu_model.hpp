@@ -76,7 +76,7 @@ const PredefinedItem* find_predefined_item(std::string_view name);
 const PredefinedItem& predefined_item(PredefinedAction action);
 
 // Room for `count` more nodes of `owner`, or the error text that refuses them.
-std::expected<void, std::string> check_menu_room(const ResourceTable& table, std::string_view owner,
+[[nodiscard]] std::expected<void, std::string> check_menu_room(const ResourceTable& table, std::string_view owner,
                                                  std::size_t count);
 // Stores the node for `owner`; a node without an id gets one made from its resource id.
 ResourceId add_menu_node(ResourceTable& table, MenuNode node, std::string owner = {});
@@ -88,20 +88,20 @@ std::vector<std::size_t> drop_closed_items(ResourceTable& table, ResourceId cont
 
 // Puts `items` into the menu or submenu `container` at `position` (the end when absent).
 // A menu is no item, and a submenu cannot end up inside itself.
-std::expected<void, std::string> insert_menu_items(ResourceTable& table, ResourceId container,
+[[nodiscard]] std::expected<void, std::string> insert_menu_items(ResourceTable& table, ResourceId container,
                                                    std::span<const ResourceId> items,
                                                    std::optional<std::size_t> position);
 // Both answer the position the item had.
-std::expected<std::size_t, std::string> remove_menu_item(ResourceTable& table, ResourceId container,
+[[nodiscard]] std::expected<std::size_t, std::string> remove_menu_item(ResourceTable& table, ResourceId container,
                                                          ResourceId item);
-std::expected<ResourceId, std::string> remove_menu_item_at(ResourceTable& table, ResourceId container,
+[[nodiscard]] std::expected<ResourceId, std::string> remove_menu_item_at(ResourceTable& table, ResourceId container,
                                                            std::size_t position);
 // The first item with this id, searching submenus depth first.
 std::optional<ResourceId> find_menu_item(ResourceTable& table, ResourceId container, std::string_view id);
 
 // Whether showing the menu stays within max_shown_menu_entries and max_menu_nesting; the walk
 // stops at the first entry past them, so it costs no more than a menu that fits.
-std::expected<void, std::string> check_menu_size(ResourceTable& table, ResourceId menu);
+[[nodiscard]] std::expected<void, std::string> check_menu_size(ResourceTable& table, ResourceId menu);
 
 // What the backend shows for the menu, or for one entry with everything inside it.
 MenuView menu_view(ResourceTable& table, ResourceId menu);
@@ -110,7 +110,7 @@ MenuEntryView menu_entry_view(ResourceTable& table, ResourceId item);
 MenuEntryView menu_entry_fields(ResourceTable& table, ResourceId item);
 
 // File, Edit, View, Window and Help with the usual predefined items.
-std::expected<ResourceId, std::string> make_default_menu(ResourceTable& table, std::string_view app_name,
+[[nodiscard]] std::expected<ResourceId, std::string> make_default_menu(ResourceTable& table, std::string_view app_name,
                                                          std::string owner = {});
 
 }  // namespace tenon

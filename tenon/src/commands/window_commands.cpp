@@ -15,7 +15,7 @@ struct CalledWindow {
 };
 
 // The window the call names, as the window system reports it now.
-std::expected<CalledWindow, std::string> called_window(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] std::expected<CalledWindow, std::string> called_window(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     std::string label = window_label(args, invocation, runtime);
     if (args.failed()) return arguments_error(args);
@@ -26,7 +26,7 @@ std::expected<CalledWindow, std::string> called_window(const Invocation& invocat
 
 // Runs `answer` over the state of the window the call names.
 template <class Answer>
-CommandResult with_state(const Invocation& invocation, Runtime& runtime, Answer answer) {
+[[nodiscard]] CommandResult with_state(const Invocation& invocation, Runtime& runtime, Answer answer) {
     auto window = called_window(invocation, runtime);
     if (!window) return std::unexpected(std::move(window.error()));
     return answer(window->state);
@@ -38,31 +38,31 @@ json optional_monitor(const std::optional<MonitorInfo>& monitor) {
 
 // A command that answers one field of the state.
 template <auto Field>
-CommandResult field(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult field(const Invocation& invocation, Runtime& runtime) {
     return with_state(invocation, runtime, [](const WindowState& state) -> json { return state.*Field; });
 }
 
 // ... spelled for the page by `Spelled`.
 template <auto Field, auto Spelled>
-CommandResult spelled_field(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult spelled_field(const Invocation& invocation, Runtime& runtime) {
     return with_state(invocation, runtime, [](const WindowState& state) -> json { return Spelled(state.*Field); });
 }
 
 json theme_name(const Theme& theme) { return theme == Theme::dark ? "dark" : "light"; }
 
-CommandResult get_all_windows(const Invocation&, Runtime& runtime) { return runtime.window_labels(); }
+[[nodiscard]] CommandResult get_all_windows(const Invocation&, Runtime& runtime) { return runtime.window_labels(); }
 
-CommandResult primary_monitor(const Invocation&, Runtime& runtime) {
+[[nodiscard]] CommandResult primary_monitor(const Invocation&, Runtime& runtime) {
     return optional_monitor(runtime.backend().primary_monitor());
 }
 
-CommandResult available_monitors(const Invocation&, Runtime& runtime) {
+[[nodiscard]] CommandResult available_monitors(const Invocation&, Runtime& runtime) {
     json monitors = json::array();
     for (const MonitorInfo& monitor : runtime.backend().monitors()) monitors.push_back(monitor_json(monitor));
     return monitors;
 }
 
-CommandResult monitor_from_point(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult monitor_from_point(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     const auto x = args.integer<std::int32_t>("x");
     const auto y = args.integer<std::int32_t>("y");
@@ -70,13 +70,13 @@ CommandResult monitor_from_point(const Invocation& invocation, Runtime& runtime)
     return optional_monitor(runtime.backend().monitor_at({x, y}));
 }
 
-CommandResult cursor_position(const Invocation&, Runtime& runtime) {
+[[nodiscard]] CommandResult cursor_position(const Invocation&, Runtime& runtime) {
     auto position = runtime.backend().cursor_position();
     if (!position) return std::unexpected(std::string("the window system does not report the cursor"));
     return position_json(*position);
 }
 
-CommandResult internal_toggle_maximize(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult internal_toggle_maximize(const Invocation& invocation, Runtime& runtime) {
     auto window = called_window(invocation, runtime);
     if (!window) return std::unexpected(std::move(window.error()));
     // A window the user may not resize keeps its size, as its maximise button would.

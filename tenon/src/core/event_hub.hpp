@@ -39,14 +39,14 @@ inline constexpr std::size_t max_listeners_per_webview = 10000;
 
 // Names keep to letters, digits, "-", "/", ":" and "_" so that they read the same in every page
 // and can never break out of the delivery script.
-std::expected<void, std::string> check_event_name(std::string_view name);
+[[nodiscard]] std::expected<void, std::string> check_event_name(std::string_view name);
 
 // The page listeners of every web view, by event name. Belongs to the main thread.
 class EventHub {
 public:
     // `callback` is the page callback id that the bridge made in `webview`; refused once the web
     // view holds max_listeners_per_webview.
-    std::expected<EventId, std::string> listen(std::string event, EventTarget target, std::string webview,
+    [[nodiscard]] std::expected<EventId, std::string> listen(std::string event, EventTarget target, std::string webview,
                                                std::uint64_t callback);
     // Removing a listener that is gone already is no error: a page may clean up twice.
     void unlisten(std::string_view event, EventId id);

@@ -53,8 +53,7 @@ std::expected<void, ShellError> run_shell_over(ShellBuilder builder, ShellContex
             try {
                 fatal("the shell failed: " + failure->describe());
             } catch (const FatalStop&) {
-                std::fflush(nullptr);
-                std::_Exit(101);
+                end_after_fatal_stop();
             }
         }
         std::fflush(nullptr);

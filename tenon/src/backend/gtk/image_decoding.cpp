@@ -39,7 +39,7 @@ DecodeError loader_error(const GlibOwned<GError>& error, std::string_view fallba
 }
 
 // Eight bits a channel with alpha, whatever the file had, straight into the image's one buffer.
-std::expected<IconImage, DecodeError> to_rgba(GdkPixbuf* decoded) {
+[[nodiscard]] std::expected<IconImage, DecodeError> to_rgba(GdkPixbuf* decoded) {
     if (gdk_pixbuf_get_bits_per_sample(decoded) != 8 || gdk_pixbuf_get_colorspace(decoded) != GDK_COLORSPACE_RGB) {
         return std::unexpected(DecodeError{DecodeError::Kind::damaged, "the image's pixel format is not supported"});
     }
