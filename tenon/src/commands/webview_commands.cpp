@@ -2,8 +2,8 @@
 
 #include "commands/arguments.hpp"
 #include "commands/labels.hpp"
-#include "commands/window_commands.hpp"
 #include "core/runtime.hpp"
+#include "core/window_json.hpp"
 
 namespace tenon {
 namespace {

@@ -3,6 +3,7 @@
 #include "commands/arguments.hpp"
 #include "commands/labels.hpp"
 #include "core/runtime.hpp"
+#include "core/window_json.hpp"
 
 namespace tenon {
 namespace {
@@ -48,8 +49,6 @@ template <auto Field, auto Spelled>
     return with_state(invocation, runtime, [](const WindowState& state) -> json { return Spelled(state.*Field); });
 }
 
-json theme_name(const Theme& theme) { return theme == Theme::dark ? "dark" : "light"; }
-
 [[nodiscard]] CommandResult get_all_windows(const Invocation&, Runtime& runtime) { return runtime.window_labels(); }
 
 [[nodiscard]] CommandResult primary_monitor(const Invocation&, Runtime& runtime) {
@@ -86,18 +85,6 @@ json theme_name(const Theme& theme) { return theme == Theme::dark ? "dark" : "li
 
 }  // namespace
 
-json size_json(const PhysicalSize& size) { return {{"width", size.width}, {"height", size.height}}; }
-
-json position_json(const PhysicalPosition& position) { return {{"x", position.x}, {"y", position.y}}; }
-
-json monitor_json(const MonitorInfo& monitor) {
-    return {{"name", monitor.name},
-            {"size", size_json(monitor.size)},
-            {"position", position_json(monitor.position)},
-            {"workArea", {{"size", size_json(monitor.work_size)}, {"position", position_json(monitor.work_position)}}},
-            {"scaleFactor", monitor.scale_factor}};
-}
-
 CommandGroup window_commands() {
     constexpr auto main = Command::Thread::main;
     return {"window",
@@ -125,7 +112,7 @@ CommandGroup window_commands() {
                 {"monitor_from_point", {main, monitor_from_point}},
                 {"available_monitors", {main, available_monitors}},
                 {"cursor_position", {main, cursor_position}},
-                {"theme", {main, spelled_field<&WindowState::theme, theme_name>}},
+                {"theme", {main, spelled_field<&WindowState::theme, theme_json>}},
                 {"is_always_on_top", {main, field<&WindowState::always_on_top>}},
                 {"internal_toggle_maximize", {main, internal_toggle_maximize}},
             }};

@@ -4,14 +4,13 @@
 
 #include "core/event_hub.hpp"
 #include "core/runtime.hpp"
+#include "core/window_json.hpp"
 #include "core/window_event_names.hpp"
 
 namespace tenon {
 namespace {
 
 using nlohmann::json;
-
-json size_payload(const PhysicalSize& size) { return {{"width", size.width}, {"height", size.height}}; }
 
 template <class... Handlers>
 struct Overloaded : Handlers... {
@@ -64,18 +63,18 @@ void Runtime::tell_pages(std::string_view label, std::string_view event, const j
 
 void Runtime::window_event(std::string_view label, const WindowEvent& event) {
     std::visit(Overloaded{
-                   [&](const WindowResized& e) { tell_pages(label, window_event::resized, size_payload(e.size)); },
+                   [&](const WindowResized& e) { tell_pages(label, window_event::resized, size_json(e.size)); },
                    [&](const WindowMoved& e) {
-                       tell_pages(label, window_event::moved, {{"x", e.position.x}, {"y", e.position.y}});
+                       tell_pages(label, window_event::moved, position_json(e.position));
                    },
                    [&](const WindowFocused&) { tell_pages(label, window_event::focused, nullptr); },
                    [&](const WindowBlurred&) { tell_pages(label, window_event::blurred, nullptr); },
                    [&](const WindowScaleChanged& e) {
                        tell_pages(label, window_event::scale_changed,
-                                  {{"scaleFactor", e.scale_factor}, {"size", size_payload(e.size)}});
+                                  {{"scaleFactor", e.scale_factor}, {"size", size_json(e.size)}});
                    },
                    [&](const WindowThemeChanged& e) {
-                       tell_pages(label, window_event::theme_changed, e.theme == Theme::dark ? "dark" : "light");
+                       tell_pages(label, window_event::theme_changed, theme_json(e.theme));
                    },
                    [&](const WindowCloseRequested&) { tell_pages(label, window_event::close_requested, nullptr); },
                    [&](const WindowDestroyed&) { tell_pages(label, window_event::destroyed, nullptr); },
