@@ -11,6 +11,7 @@
 #include <string>
 
 #include "backend/gtk/boundary.hpp"
+#include "backend/gtk/glib_user_data.hpp"
 #include "core/download_names.hpp"
 #include "platform/user_directories.hpp"
 
@@ -72,12 +73,10 @@ bool claim_name(const std::filesystem::path& destination, DownloadClaim& claim) 
     return true;
 }
 
-void drop_claim(gpointer data) { delete static_cast<DownloadClaim*>(data); }
-
 constexpr const char* claim_key = "tenon-download-claim";
 
 DownloadClaim* claim_of(WebKitDownload* download) {
-    return static_cast<DownloadClaim*>(g_object_get_data(G_OBJECT(download), claim_key));
+    return kept_on_object<DownloadClaim>(G_OBJECT(download), claim_key);
 }
 
 void on_failed(WebKitDownload* download, GError*, gpointer) {
@@ -107,7 +106,7 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
             return;
         }
         const std::string destination = (*folder / *name).string();
-        g_object_set_data_full(G_OBJECT(download), claim_key, claim.release(), drop_claim);
+        keep_on_object(G_OBJECT(download), claim_key, std::move(*claim));
         // The destination is the empty file just created for this download and nobody else:
         // the engine may replace that one, and only that one.
         webkit_download_set_allow_overwrite(download, TRUE);
