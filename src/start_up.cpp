@@ -1,4 +1,4 @@
-#include "lib.hpp"
+#include "start_up.hpp"
 
 #include <cerrno>
 #include <cstdio>

@@ -13,7 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "lib.hpp"
+#include "start_up.hpp"
 #include "tenon/fatal.hpp"
 #include "tenon/thread.hpp"
 
@@ -64,7 +64,7 @@ std::expected<void, tenon::ShellError> fail_shell(tenon::ShellBuilder, tenon::Sh
 
 // What the program's entry does around run_application.
 int enter(const quorvanell::StartUpOperations& operations) {
-    tenon::set_current_thread_name("main");
+    tenon::set_system_and_reported_thread_name("main");
     try {
         quorvanell::run_application(operations);
     } catch (const tenon::FatalStop&) {
@@ -81,7 +81,7 @@ protected:
 TEST_F(StartUpRoadDeathTest, ARefusedThreadStopsOnMainWithTheSystemsErrorBeforeAnyContextOrShell) {
     EXPECT_EXIT(std::exit(enter({.spawn = refuse_thread, .build = build_and_mark, .run = mark_shell})),
                 testing::ExitedWithCode(101),
-                AllOf(HasSubstr("fatal error in thread 'main' at src/lib.cpp:"),
+                AllOf(HasSubstr("fatal error in thread 'main' at src/start_up.cpp:"),
                       HasSubstr("unable to create thread with 8MiB stack: " + refusal_text),
                       Not(HasSubstr(context_built)), Not(HasSubstr(shell_started))));
 }
@@ -104,7 +104,7 @@ TEST_F(StartUpRoadDeathTest, AFatalStopInsideTheContextBuildGivesTwoReportsAndNo
 TEST_F(StartUpRoadDeathTest, AFailingShellRunStopsWithTheFixedMessageAndTheShellsError) {
     EXPECT_EXIT(std::exit(enter({.build = build_and_mark, .run = fail_shell})), testing::ExitedWithCode(101),
                 AllOf(HasSubstr(context_built), HasSubstr(shell_started),
-                      HasSubstr("fatal error in thread 'main' at src/lib.cpp:"),
+                      HasSubstr("fatal error in thread 'main' at src/start_up.cpp:"),
                       HasSubstr("error while running the shell application: no display\n")));
 }
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "context/unwrap.hpp"
-#include "lib.hpp"
+#include "start_up.hpp"
 #include "tenon/fatal.hpp"
 #include "tenon/thread.hpp"
 #include "tenon/url.hpp"
@@ -24,7 +24,7 @@ tenon::ShellContext build_test_context(tenon::AssetTable assets) {
 }  // namespace
 
 int main() {
-    tenon::set_current_thread_name("main");
+    tenon::set_system_and_reported_thread_name("main");
     try {
         quorvanell::run_application({.build = build_test_context});
     } catch (const tenon::FatalStop&) {

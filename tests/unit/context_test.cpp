@@ -191,7 +191,7 @@ TEST(BuildLocations, AnEndpointThatIsNoUrlIsAFatalStop) {
     std::string report;
     std::optional<tenon::FatalStop> stop;
     std::thread builder([&] {
-        tenon::name_current_thread("context-build-test");
+        tenon::set_reported_thread_name("context-build-test");
         testing::internal::CaptureStderr();
         try {
             quorvanell::build_locations("not a url");

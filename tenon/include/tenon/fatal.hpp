@@ -28,7 +28,9 @@ struct FatalStop {
 // The name of the calling thread as reports show it: the name it was started with, "main" for
 // the process's first thread once the entry has named it, "unnamed" otherwise.
 std::string_view current_thread_name();
-void name_current_thread(std::string name);
+// Only what the calling thread's reports show; set_system_and_reported_thread_name (thread.hpp)
+// names it for the system as well.
+void set_reported_thread_name(std::string name);
 
 // The diagnostic form of an error value: its `describe()`, its `message`, or itself as text.
 template <class Error>

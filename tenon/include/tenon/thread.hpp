@@ -26,7 +26,7 @@ ThreadBuilder set_thread_name(ThreadBuilder builder, std::string name);
 ThreadBuilder set_stack_size(ThreadBuilder builder, std::size_t bytes);
 
 // Names the calling thread for reports and, cut to what the system keeps, for the system.
-void set_current_thread_name(std::string name);
+void set_system_and_reported_thread_name(std::string name);
 
 // The operating system's error code, e.g. from a refused thread.
 struct SystemError {

@@ -13,7 +13,7 @@ using nlohmann::json;
 [[nodiscard]] CommandResult get_all_webviews(const Invocation&, Runtime& runtime) {
     json webviews = json::array();
     // Each window has one web view, under the window's label.
-    for (const std::string& label : runtime.webview_labels()) {
+    for (const std::string& label : runtime.window_labels()) {
         webviews.push_back({{"label", label}, {"windowLabel", label}});
     }
     return webviews;

@@ -13,7 +13,7 @@ std::string_view current_thread_name() {
     return thread_name.empty() ? std::string_view("unnamed") : std::string_view(thread_name);
 }
 
-void name_current_thread(std::string name) { thread_name = std::move(name); }
+void set_reported_thread_name(std::string name) { thread_name = std::move(name); }
 
 void fatal(std::string_view message, std::source_location where) {
     std::string report = "fatal error in thread '";

@@ -120,10 +120,9 @@ public:
     // Opens the window with its web view and its page (core/window_opening.cpp).
     [[nodiscard]] std::expected<void, std::string> open_window(const WindowSpec& spec);
 
-    // Labels of the windows and web views that exist now, in creation order. A window's one
-    // web view carries the window's label.
+    // Labels of the windows that exist now, in creation order. A window's one web view carries
+    // the window's label, so these name the web views too.
     const std::vector<std::string>& window_labels() const { return labels_; }
-    const std::vector<std::string>& webview_labels() const { return labels_; }
 
     // The origin of a call from the window's page. A navigation that has started but not yet
     // committed counts too: while the page may be on its way to another origin, it is local only
