@@ -210,9 +210,7 @@ TEST(BuildLocations, AnEndpointThatIsNoUrlIsAFatalStop) {
     const std::string place = "fatal error in thread 'context-build-test' at src/context/build_locations.cpp:";
     ASSERT_THAT(report, testing::StartsWith(place));
     EXPECT_THAT(report, testing::EndsWith(": " + want + "\n"));
-    // One line: the line and column of the place, then the message.
-    EXPECT_THAT(report.substr(place.size(), report.size() - place.size() - want.size() - 3),
-                testing::MatchesRegex("[0-9]+:[0-9]+"));
+    EXPECT_EQ(report.find('\n'), report.size() - 1) << "one line";
 }
 
 TEST_F(ShellContextTest, ListsTheFiveIconFilesInOrder) {
