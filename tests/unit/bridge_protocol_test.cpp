@@ -56,6 +56,8 @@ TEST(DecodeCommand, UnescapesTheNameAndRefusesWhatNoBridgeSends) {
     EXPECT_EQ(tenon::decode_command("plugin%3Awindow%7Cinner_size"), "plugin:window|inner_size");
     EXPECT_EQ(tenon::decode_command(std::string(tenon::max_command_bytes, 'x')),
               std::string(tenon::max_command_bytes, 'x'));
+    // The message transport splits its fields at spaces, so only a scheme's URI can carry a raw one.
+    EXPECT_EQ(tenon::decode_command("plugin%3Aapp%7Cver%20sion"), "plugin:app|ver sion");
     struct Case {
         std::string escaped;
         std::string_view want;

@@ -12,6 +12,8 @@
 
 #include "command_fixture.hpp"
 #include "context/build_locations.hpp"
+#include "core/event_hub.hpp"
+#include "core/invoke_key.hpp"
 
 namespace tenon::testing {
 namespace {
@@ -57,12 +59,17 @@ std::string escaped(std::string_view command) {
 
 class PageCalls : public CommandTest {
 protected:
-    PageCalls() { runtime.page_committed("main", app_page); }
+    PageCalls() {
+        // The run's remote key, as a document of another window is handed it.
+        runtime.window_created("other");
+        remote_run_key = std::string(split_presented_key(key_for(remote_origin, "other")).key);
+        local_key = open_document(app_page, app_origin);
+    }
 
-    Seen& arrive(PresentedCall presented, std::string body) {
+    Seen& arrive(PresentedCall presented, std::string body, std::string_view window = "main") {
         Seen& seen = seen_.emplace_back();
         runtime.page_call(
-            "main", std::move(presented),
+            window, std::move(presented),
             [&seen, body = std::move(body)](std::size_t limit) -> std::optional<std::string> {
                 seen.body_read = true;
                 if (body.size() > limit) return std::nullopt;
@@ -77,28 +84,44 @@ protected:
     }
     // A POST to the call base from the app's page.
     PresentedRequest post(std::string_view command) {
-        return {"POST", call_base + escaped(command), local_key + " 7 8", std::string(quorvanell::studio_endpoint())};
+        return {"POST", call_base + escaped(command), local_key + " 7 8", app_origin};
     }
-    // The handshake's answer for a document of `origin`.
-    std::string key_for(std::string_view origin) {
-        return arrive(PresentedMessage{std::string(key_request)}, std::string(origin)).text();
+    // What the handshake hands a document of `origin`: the run's key for it, a dot, the token of
+    // the document.
+    std::string key_for(std::string_view origin, std::string_view window = "main") {
+        return arrive(PresentedMessage{std::string(key_handshake)}, std::string(origin), window).text();
     }
+    // A new document of `origin` in "main": committed, then its bridge asks for its key.
+    std::string open_document(const std::string& url, std::string_view origin) {
+        runtime.page_committed("main", url);
+        return key_for(origin);
+    }
+    static std::string_view run_key(std::string_view presented) { return split_presented_key(presented).key; }
+    static std::string_view token(std::string_view presented) { return split_presented_key(presented).document; }
 
     std::deque<Seen> seen_;
-    const std::string app_page = std::string(quorvanell::studio_endpoint()) + "/?v=3";
-    const std::string local_key = key_for(quorvanell::studio_endpoint());
-    const std::string remote_key = key_for("http://127.0.0.1:9");
+    const std::string app_origin{quorvanell::studio_endpoint()};
+    const std::string app_page = app_origin + "/?v=3";
+    const std::string remote_origin = "http://127.0.0.1:9";
+    std::string remote_run_key;
+    std::string local_key;
 };
 
 TEST_F(PageCalls, TheLocalKeyGoesOnlyToTheFrontendsOrigin) {
-    EXPECT_EQ(local_key.size(), 32u);
-    EXPECT_NE(local_key, remote_key);
+    EXPECT_EQ(run_key(local_key).size(), 32u);
+    EXPECT_NE(run_key(local_key), remote_run_key);
     for (std::string_view other : {"null", "", "http://127.0.0.1:9", "https://studio.quorvanell.com.evil",
                                    "http://studio.quorvanell.com", "https://studio.quorvanell.com"}) {
-        if (other == quorvanell::studio_endpoint()) continue;
-        EXPECT_EQ(key_for(other), remote_key) << other;
+        if (other == app_origin) continue;
+        EXPECT_EQ(run_key(key_for(other)), remote_run_key) << other;
     }
+    // Each document gets a token of its own: 32 hex digits after the run's key.
+    const std::string next = key_for(app_origin);
+    EXPECT_EQ(token(next).size(), 32u);
+    EXPECT_EQ(token(next).find_first_not_of("0123456789abcdef"), std::string_view::npos);
+    EXPECT_NE(token(next), token(local_key));
     EXPECT_EQ(key_for(std::string(5000, 'h')), "<dropped>");
+    EXPECT_EQ(key_for(app_origin, "nowhere"), "<dropped>");
 }
 
 TEST_F(PageCalls, AMessageIsHeardOnlyWithTheKeyThatFitsThePageAndReadOnlyThen) {
@@ -108,11 +131,13 @@ TEST_F(PageCalls, AMessageIsHeardOnlyWithTheKeyThatFitsThePageAndReadOnlyThen) {
         std::string want;
         bool read;
     };
+    const std::string version = "7 8 plugin%3Aapp%7Cversion {}";
     const Case cases[] = {
-        {local_key, "7 8 plugin%3Aapp%7Cversion {}", "\"1.0.7\"", true},
-        {remote_key, "7 8 plugin%3Aapp%7Cversion {}", "<dropped>", false},
-        {"00112233445566778899aabbccddeeff", "7 8 plugin%3Aapp%7Cversion {}", "<dropped>", false},
-        {local_key.substr(0, 31), "7 8 plugin%3Aapp%7Cversion {}", "<dropped>", false},
+        {local_key, version, "\"1.0.7\"", true},
+        {presented_key(remote_run_key, token(local_key)), version, "<dropped>", false},
+        {presented_key("00112233445566778899aabbccddeeff", token(local_key)), version, "<dropped>", false},
+        {std::string(run_key(local_key)), version, "<dropped>", false},
+        {local_key.substr(0, local_key.size() - 1), version, "<dropped>", false},
         // Nobody could be answered.
         {local_key, "x 8 plugin%3Aapp%7Cversion {}", "<dropped>", true},
         {local_key, "7 8", "<dropped>", true},
@@ -123,10 +148,55 @@ TEST_F(PageCalls, AMessageIsHeardOnlyWithTheKeyThatFitsThePageAndReadOnlyThen) {
     };
     for (const Case& c : cases) {
         Seen& seen = arrive(PresentedMessage{c.key}, c.body);
-        EXPECT_THAT(seen.text(), ::testing::StartsWith(c.want)) << c.body;
-        EXPECT_EQ(seen.body_read, c.read) << c.body;
+        EXPECT_THAT(seen.text(), ::testing::StartsWith(c.want)) << c.key << " " << c.body;
+        EXPECT_EQ(seen.body_read, c.read) << c.key << " " << c.body;
         EXPECT_TRUE(seen.reply_gone) << c.body;
     }
+}
+
+TEST_F(PageCalls, ACallIsHeardOnlyFromTheDocumentThatWasHandedItsKey) {
+    const std::string first = local_key;
+    // Between the commit of the next document and its asking, no document is heard.
+    runtime.page_committed("main", app_page);
+    EXPECT_EQ(message(first, "plugin:app|version").text(), "<dropped>");
+    const std::string second = key_for(app_origin);
+    EXPECT_EQ(message(first, "plugin:app|version").text(), "<dropped>");
+    EXPECT_EQ(message(second, "plugin:app|version").text(), "\"1.0.7\"");
+    // A document back from the page cache asks again without a commit: the one before ends.
+    const std::string restored = key_for(app_origin);
+    EXPECT_EQ(message(second, "plugin:app|version").text(), "<dropped>");
+
+    std::string wrong_token = restored;
+    wrong_token.back() = wrong_token.back() == '0' ? '1' : '0';
+    for (const std::string& presented : {std::string(run_key(restored)) + ".", wrong_token, restored + "0",
+                                         std::string(token(restored))}) {
+        EXPECT_EQ(message(presented, "plugin:app|version").text(), "<dropped>") << presented;
+    }
+    EXPECT_EQ(message(restored, "plugin:app|version").text(), "\"1.0.7\"");
+}
+
+TEST_F(PageCalls, ADocumentsListenersEndWithItAndNameIt) {
+    auto listen = [this](const std::string& key, int handler) {
+        return message(key, "plugin:event|listen", R"({"event":"tick","handler":)" + std::to_string(handler) + "}");
+    };
+    const std::string first = local_key;
+    EXPECT_THAT(listen(first, 1).text(), ::testing::MatchesRegex("[0-9]+"));
+    EXPECT_EQ(message(first, "plugin:event|emit", R"({"event":"tick","payload":"secret"})").text(), "null");
+    ASSERT_EQ(backend.scripts.size(), 1u);
+    EXPECT_NE(backend.scripts[0].second.find('"' + std::string(token(first)) + '"'), std::string::npos);
+
+    const std::string second = open_document(app_page, app_origin);
+    // A listen that the first document sent before it went, heard after the second asked.
+    EXPECT_EQ(listen(first, 2).text(), "<dropped>");
+    EXPECT_EQ(message(second, "plugin:event|emit", R"({"event":"tick","payload":"secret"})").text(), "null");
+    EXPECT_EQ(backend.scripts.size(), 1u);
+    EXPECT_EQ(runtime.events().listener_count(), 0u);
+
+    EXPECT_THAT(listen(second, 3).text(), ::testing::MatchesRegex("[0-9]+"));
+    EXPECT_EQ(message(second, "plugin:event|emit", R"({"event":"tick"})").text(), "null");
+    ASSERT_EQ(backend.scripts.size(), 2u);
+    EXPECT_NE(backend.scripts[1].second.find('"' + std::string(token(second)) + '"'), std::string::npos);
+    EXPECT_EQ(backend.scripts[1].second.find(std::string(token(first))), std::string::npos);
 }
 
 TEST_F(PageCalls, ARequestIsHeardOnlyFromThePagesOwnOriginWithItsKeyAndReadOnlyThen) {
@@ -152,7 +222,10 @@ TEST_F(PageCalls, ARequestIsHeardOnlyFromThePagesOwnOriginWithItsKeyAndReadOnlyT
          "<dropped>", false},
         {"GET", with([](auto& r) { r.method = "GET"; }), "<dropped>", false},
         {"no header", with([](auto& r) { r.call_header.reset(); }), "<dropped>", false},
-        {"the remote key", with([this](auto& r) { r.call_header = remote_key + " 7 8"; }), "<dropped>", false},
+        {"the remote key", with([this](auto& r) { r.call_header = presented_key(remote_run_key, token(local_key)) + " 7 8"; }),
+         "<dropped>", false},
+        {"no token", with([this](auto& r) { r.call_header = std::string(run_key(local_key)) + " 7 8"; }), "<dropped>",
+         false},
         {"no ids", with([this](auto& r) { r.call_header = local_key; }), "<dropped>", false},
         {"elsewhere on the scheme", with([](auto& r) { r.uri = "tenon://other/plugin%3Aapp%7Cversion"; }),
          "<dropped>", false},
@@ -183,17 +256,16 @@ TEST_F(PageCalls, ArgumentsAreHeldToTheLimitOnBothTransports) {
     }
 }
 
-TEST_F(PageCalls, ThePageMustStillBeTheOneTheKeyWasFor) {
-    runtime.page_committed("main", "http://127.0.0.1:9/elsewhere");
-    EXPECT_EQ(message(local_key, "plugin:app|version").text(), "<dropped>");
-    EXPECT_EQ(message(remote_key, "plugin:app|version").text(),
-              "error: Command plugin:app|version not allowed by ACL");
+TEST_F(PageCalls, ThePageMustStillBeOfTheOriginTheKeyWasFor) {
+    const std::string remote = open_document("http://127.0.0.1:9/elsewhere", remote_origin);
+    EXPECT_EQ(message(presented_key(run_key(local_key), token(remote)), "plugin:app|version").text(), "<dropped>");
+    EXPECT_EQ(message(remote, "plugin:app|version").text(), "error: Command plugin:app|version not allowed by ACL");
 
-    runtime.page_committed("main", app_page);
+    const std::string local = open_document(app_page, app_origin);
     runtime.navigation_pending("main", "http://127.0.0.1:9/");
-    EXPECT_EQ(message(local_key, "plugin:app|version").text(), "<dropped>");
+    EXPECT_EQ(message(local, "plugin:app|version").text(), "<dropped>");
     runtime.navigation_pending("main", std::nullopt);
-    EXPECT_EQ(message(local_key, "plugin:app|version").text(), "\"1.0.7\"");
+    EXPECT_EQ(message(local, "plugin:app|version").text(), "\"1.0.7\"");
 }
 
 TEST_F(PageCalls, ErrorsQuoteWhatThePageSentEscaped) {
@@ -206,13 +278,14 @@ TEST_F(PageCalls, ErrorsQuoteWhatThePageSentEscaped) {
 }
 
 TEST_F(PageCalls, AnAnswerReachesOnlyTheDocumentThatMadeTheCall) {
-    Seen& before = message(local_key, "plugin:image|new", R"({"rgba":[1,2,3,4],"width":1,"height":1})");
+    const std::string image = R"({"rgba":[1,2,3,4],"width":1,"height":1})";
+    Seen& before = message(local_key, "plugin:image|new", image);
     EXPECT_EQ(before.text(), "<pending>");
-    runtime.page_committed("main", app_page);
+    const std::string next = open_document(app_page, app_origin);
     EXPECT_TRUE(backend.serve_until([&] { return before.reply_gone; }));
     EXPECT_EQ(before.text(), "<dropped>");
 
-    Seen& after = message(local_key, "plugin:image|new", R"({"rgba":[1,2,3,4],"width":1,"height":1})");
+    Seen& after = message(next, "plugin:image|new", image);
     EXPECT_TRUE(backend.serve_until([&] { return after.answer.has_value(); }));
     EXPECT_THAT(after.text(), ::testing::MatchesRegex("[0-9]+"));
 }

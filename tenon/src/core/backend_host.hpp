@@ -10,6 +10,7 @@
 
 #include "core/backend.hpp"
 #include "core/bridge_protocol.hpp"
+#include "core/download_source.hpp"
 #include "tenon/shell_context.hpp"
 
 namespace tenon {
@@ -49,12 +50,16 @@ public:
     // The web view is on its way to `url`, or no longer on its way anywhere.
     virtual void navigation_pending(std::string_view label, std::optional<std::string> url) = 0;
     virtual void window_event(std::string_view label, const WindowEvent& event) = 0;
+    // Whether a download that the window's web view started may go on: only one that the app's
+    // own top document asked for.
+    virtual bool download_allowed(std::string_view label, const DownloadRequest& request) const = 0;
 
     // --- page calls
     // A call arrived from the window's page, by any transport: the core runs the whole order
-    // (the key handshake, the key against the committed page, the engine's origin, sizes,
-    // decoding, the access check, the command) and settles `reply` at most once, on the main
-    // thread. A call it drops is never answered; its reply is destroyed on the main thread.
+    // (the key handshake, the key against the committed page and its current document, the
+    // engine's origin, sizes, decoding, the access check, the command) and settles `reply` at
+    // most once, on the main thread. A call it drops is never answered; its reply is destroyed
+    // on the main thread.
     virtual void page_call(std::string_view label, PresentedCall presented, CallBody body, CallReply reply) = 0;
 };
 

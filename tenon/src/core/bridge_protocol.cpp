@@ -39,7 +39,7 @@ struct ParseProblem {
 };
 
 // Parses `text`, refusing values nested deeper than `max_depth` before they are built.
-std::expected<json, ParseProblem> parse_limited(std::string_view text, std::size_t max_depth) {
+[[nodiscard]] std::expected<json, ParseProblem> parse_limited(std::string_view text, std::size_t max_depth) {
     auto check = [max_depth](int depth, json::parse_event_t event, json&) {
         bool opens = event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
         if (opens && static_cast<std::size_t>(depth) >= max_depth) throw TooDeep{};

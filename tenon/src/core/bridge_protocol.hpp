@@ -54,12 +54,11 @@ struct CallIds {
 // What a transport found with a call, none of it trusted yet.
 //
 // A script message [key, body], the body "<callback id> <error id> <escaped command> <arguments>".
-// The bridge's first message is [key_request, its document's origin], answered with the key
-// for that origin.
+// The bridge's first message is [key_handshake, its document's origin], answered with what
+// that document's calls present.
 struct PresentedMessage {
     std::string key;
 };
-inline constexpr std::string_view key_request = "key";
 // A request to the shell's scheme: its method and URI, the value of its one header "<key>
 // <callback id> <error id>" (none when it had none), and the `Origin` header that the engine
 // sets, which no page can change (none when it had none); the body holds the arguments. A
@@ -87,10 +86,10 @@ struct CallHeader {
     std::string_view key;
     CallIds ids;
 };
-std::optional<CallHeader> parse_call_header(std::string_view value);
+[[nodiscard]] std::optional<CallHeader> parse_call_header(std::string_view value);
 
 // The escaped command of a request to call_base; nothing for any other URI.
-std::optional<std::string_view> requested_command(std::string_view uri);
+[[nodiscard]] std::optional<std::string_view> requested_command(std::string_view uri);
 
 // A script message's body split at its first three spaces; nothing when the ids cannot be
 // read, since then nobody can be answered. The arguments are empty when the body ends after
@@ -100,19 +99,30 @@ struct MessageParts {
     std::string_view escaped_command;
     std::string_view arguments;
 };
-std::optional<MessageParts> split_message_body(std::string_view body);
+[[nodiscard]] std::optional<MessageParts> split_message_body(std::string_view body);
 
 // The command name as called ("plugin:window|inner_size"), or the error the call is answered
 // with.
-std::expected<std::string, std::string> decode_command(std::string_view escaped);
+[[nodiscard]] std::expected<std::string, std::string> decode_command(std::string_view escaped);
 
 // The arguments' JSON text as an object, or the error the call is answered with. Refuses text
 // past max_call_bytes and values nested deeper than max_argument_depth before building them.
-std::expected<nlohmann::json, std::string> decode_arguments(std::string_view text);
+[[nodiscard]] std::expected<nlohmann::json, std::string> decode_arguments(std::string_view text);
 
 // The JSON text of an answer; text that is not UTF-8 is replaced, never thrown about. A binary
 // value is written as an array of byte numbers. An answer past max_answer_bytes is an error.
-std::expected<std::string, std::string> answer_text(const nlohmann::json& answer);
+[[nodiscard]] std::expected<std::string, std::string> answer_text(const nlohmann::json& answer);
+
+// The document events that the page API and the bridge share: a call in, an answer and a shell
+// event out.
+inline constexpr std::string_view call_event = "tenon:call";
+inline constexpr std::string_view answer_event = "tenon:answer";
+inline constexpr std::string_view shell_event = "tenon:event";
+// What the bridge posts first, with its document's origin, to be handed its key.
+inline constexpr std::string_view key_handshake = "key";
+// The function of the bridge's world that scripts evaluated in a page call, naming the token of
+// the document they are meant for.
+inline constexpr std::string_view delivery_function = "tenonDeliver";
 
 // What a script message's reply carries for an error: {"error": text} as JSON text.
 std::string message_error_text(std::string_view error);

@@ -1,7 +1,5 @@
 #include "core/dispatch.hpp"
 
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -22,7 +20,7 @@ std::string not_found(std::string_view name) { return "Command " + escape_unprin
 
 // A worker runs a main-thread command through on_main, so that its arguments are decoded and
 // freed on the worker.
-CommandResult run_guarded(const Command& command, const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult run_guarded(const Command& command, const Invocation& invocation, Runtime& runtime) {
     try {
         if (command.runs_on == Command::Thread::main && !runtime.backend().on_main_thread()) {
             return runtime.on_main([&] { return command.run(invocation, runtime); });
@@ -34,12 +32,12 @@ CommandResult run_guarded(const Command& command, const Invocation& invocation, 
 }
 
 // Error texts echo what the page sent; nothing it sent may reach them unprintable.
-AnswerText printable(AnswerText text) {
+[[nodiscard]] AnswerText printable(AnswerText text) {
     if (!text) text = std::unexpected(escape_unprintable(text.error()));
     return text;
 }
 
-AnswerText decode_and_run(const Command& command, Invocation& invocation, const ArgumentsText& args,
+[[nodiscard]] AnswerText decode_and_run(const Command& command, Invocation& invocation, const ArgumentsText& args,
                           Runtime& runtime) {
     auto decoded = decode_arguments(args.view());
     if (!decoded) return printable(std::unexpected(std::move(decoded.error())));
@@ -84,7 +82,7 @@ bool answered_at_once(const RoutedCall& routed, std::size_t argument_bytes) {
 void dispatch_call(Runtime& runtime, RoutedCall routed, ArgumentsText args, const CallSite& site, Answer answer) {
     const Command& command = *routed.command;
     Invocation invocation{std::move(routed.name), nlohmann::json(), site.window, site.webview,
-                          std::move(routed.scope_ids), runtime.page_token(site.webview)};
+                          std::move(routed.scope_ids), runtime.page_token(site.webview), site.document};
     if (answered_at_once(routed, args.size())) {
         answer(decode_and_run(command, invocation, args, runtime));
         return;
@@ -111,9 +109,8 @@ void dispatch_call(Runtime& runtime, RoutedCall routed, ArgumentsText args, cons
             try {
                 text = decode_and_run(command, queued->invocation, queued->args, runtime);
             } catch (const FatalStop&) {
-                // The report is written; a fatal stop ends the whole process, not just this worker.
-                std::fflush(nullptr);
-                std::_Exit(101);
+                // A fatal stop ends the whole process, not just this worker.
+                end_after_fatal_stop();
             }
             // The decoded arguments go here, on the worker.
             queued->invocation.args = nullptr;

@@ -17,12 +17,13 @@ namespace tenon {
 
 class Runtime;
 
-// Where a call comes from: the calling window and web view, and the origin of the page they
-// have committed.
+// Where a call comes from: the calling window and web view, the origin of the page they have
+// committed, and the token of the calling document.
 struct CallSite {
     std::string window;
     std::string webview;
     CallerOrigin origin;
+    std::string document;
 };
 
 // A call that the access check let through, on its way to its command.
@@ -35,8 +36,9 @@ struct RoutedCall {
 // The access check decides from the command's name and the caller alone, when the call is held
 // to the grants at all; then "plugin:GROUP|CMD" goes to the group's command. The error is the
 // answer: "Command {} not allowed by ACL", "Command {} not found".
-std::expected<RoutedCall, std::string> route_call(std::string_view command, const CallSite& site,
-                                                  const AccessCheck& access, const CommandRegistry& commands);
+[[nodiscard]] std::expected<RoutedCall, std::string> route_call(std::string_view command, const CallSite& site,
+                                                                const AccessCheck& access,
+                                                                const CommandRegistry& commands);
 
 // A call's arguments as the page sent them: JSON text from `start` on. Kept as text until the
 // command runs, which is far smaller than the decoded value.

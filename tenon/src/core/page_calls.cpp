@@ -23,6 +23,23 @@ std::string busy_text() {
 
 }  // namespace
 
+std::string Runtime::key_for_document(Window& window, std::string_view origin) {
+    // A document back from the page cache asks again, with no commit that ended the one before.
+    if (!window.document.empty()) end_document(window);
+    window.document = new_document_token();
+    const bool local = std::holds_alternative<LocalOrigin>(classify_origin(origin, context_.config.build.frontend_location));
+    return presented_key(keys_.of_kind(local ? KeyKind::local : KeyKind::remote).text(), window.document);
+}
+
+bool Runtime::heard_from(const Window& window, std::string_view key) const {
+    if (window.document.empty()) return false;
+    auto [run_key, document] = split_presented_key(key);
+    auto kind = keys_.kind_of(run_key);
+    // Neither comparison stops early, so timing tells nothing of where a guess went wrong.
+    const bool same_document = same_secret(window.document, document);
+    return kind && same_document && key_fits_origin(*kind, window.origin);
+}
+
 void Runtime::page_call(std::string_view label, PresentedCall presented, CallBody body, CallReply reply) {
     Window* window = find(label);
     if (window == nullptr) return;
@@ -33,14 +50,13 @@ void Runtime::page_call(std::string_view label, PresentedCall presented, CallBod
 }
 
 void Runtime::message_call(Window& window, PresentedMessage message, CallBody body, CallReply reply) {
-    if (message.key == key_request) {
+    if (message.key == key_handshake) {
         // Only the bridge's own world can post here, so the origin is its document's.
         auto origin = body(max_origin_bytes);
-        if (origin) reply(key_for_origin(*origin));
+        if (origin) reply(key_for_document(window, *origin));
         return;
     }
-    auto kind = keys_.kind_of(message.key);
-    if (!kind || !key_fits_origin(*kind, window.origin)) return;
+    if (!heard_from(window, message.key)) return;
     auto text = body(max_message_bytes);
     if (!text) return;
     auto parts = split_message_body(*text);
@@ -65,9 +81,7 @@ void Runtime::request_call(Window& window, PresentedRequest request, CallBody bo
     if (request.method == "OPTIONS") return reply(std::string());
     if (request.method != "POST" || !request.call_header) return;
     auto header = parse_call_header(*request.call_header);
-    if (!header) return;
-    auto kind = keys_.kind_of(header->key);
-    if (!kind || !key_fits_origin(*kind, window.origin)) return;
+    if (!header || !heard_from(window, header->key)) return;
     auto escaped = requested_command(request.uri);
     if (!escaped) return;
     accept_call(window, *escaped,
@@ -85,7 +99,7 @@ void Runtime::accept_call(Window& window, std::string_view escaped_command,
     auto refuse = [&reply](std::string text) { reply(std::unexpected(escape_unprintable(text))); };
     auto command = decode_command(escaped_command);
     if (!command) return refuse(std::move(command.error()));
-    CallSite site{window.label, window.label, window.origin};
+    CallSite site{window.label, window.label, window.origin, window.document};
     auto routed = route_call(*command, site, context_.access, commands_);
     if (!routed) return refuse(std::move(routed.error()));
 

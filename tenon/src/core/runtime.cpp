@@ -89,10 +89,15 @@ void Runtime::page_committed(std::string_view label, std::string url) {
     window->committed_url = std::move(url);
     window->pending_url.reset();
     classify(*window);
-    ++window->document;
+    // The engine reports the commit before the new document's bridge can ask for its key.
+    window->document.clear();
+    end_document(*window);
+}
+
+void Runtime::end_document(Window& window) {
     // The page's listeners went with it, and its work is no longer wanted.
-    events_->forget_webview(label);
-    page_gone(label);
+    events_->forget_webview(window.label);
+    page_gone(window.label);
 }
 
 void Runtime::navigation_pending(std::string_view label, std::optional<std::string> url) {
@@ -116,9 +121,11 @@ std::optional<CallerOrigin> Runtime::page_origin(std::string_view label) const {
     return window->origin;
 }
 
-const std::string& Runtime::key_for_origin(std::string_view origin) const {
-    const bool local = std::holds_alternative<LocalOrigin>(classify_origin(origin, context_.config.build.frontend_location));
-    return keys_.of_kind(local ? KeyKind::local : KeyKind::remote).text();
+bool Runtime::download_allowed(std::string_view label, const DownloadRequest& request) const {
+    const Window* window = find(label);
+    // The committed page, not where the view is going: a download ends the navigation it came from.
+    return window != nullptr &&
+           asked_by_app_page(request, window->committed_url, context_.config.build.frontend_location);
 }
 
 }  // namespace tenon

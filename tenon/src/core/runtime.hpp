@@ -3,11 +3,11 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <expected>
 #include <functional>
 #include <future>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -28,7 +28,23 @@ namespace tenon {
 
 class ResourceTable;  // core/resource_table.hpp
 class EventHub;       // core/event_hub.hpp
+struct EventTarget;   // core/event_hub.hpp
 class WorkerPool;     // core/worker_pool.hpp
+
+namespace detail {
+template <class Result>
+struct MainAnswer {
+    using type = std::expected<Result, std::string>;
+};
+template <class Value>
+struct MainAnswer<std::expected<Value, std::string>> {
+    using type = std::expected<Value, std::string>;
+};
+}  // namespace detail
+
+// What Runtime::on_main answers for work that returns `Result`.
+template <class Result>
+using MainAnswer = typename detail::MainAnswer<Result>::type;
 
 // Called when an item of a shown menu that is not predefined is activated in `window`.
 using MenuActivation = std::function<void(Runtime& runtime, std::string_view window, std::uint32_t resource)>;
@@ -64,52 +80,59 @@ public:
     std::stop_token page_token(std::string_view webview);
     void page_gone(std::string_view webview);
 
+    // What a worker is told when the main thread no longer serves: the shell has ended.
+    static constexpr std::string_view shell_ended_text = "the shell has ended";
+
     // Runs `work` on the main thread and waits for its result (or its exception); runs it at
-    // once when the caller is the main thread already. Throws std::runtime_error when the
-    // main thread no longer serves (the shell has ended).
+    // once when the caller is the main thread already. The answer is the result, or
+    // shell_ended_text once the main thread no longer serves; work that answers with a
+    // std::expected of its own has its error passed on in the same answer.
     template <class Work>
-    std::invoke_result_t<Work&> on_main(Work&& work) {
-        using Result = std::invoke_result_t<Work&>;
-        if (backend_.on_main_thread()) return work();
-        std::promise<Result> promise;
+    [[nodiscard]] MainAnswer<std::invoke_result_t<Work&>> on_main(Work&& work) {
+        using Answer = MainAnswer<std::invoke_result_t<Work&>>;
+        auto run = [&work]() -> Answer {
+            if constexpr (std::is_void_v<std::invoke_result_t<Work&>>) {
+                work();
+                return {};
+            } else {
+                return work();
+            }
+        };
+        auto ended = [] { return Answer(std::unexpect, shell_ended_text); };
+        if (backend_.on_main_thread()) return run();
+        std::promise<Answer> promise;
         auto result = promise.get_future();
-        auto settle = [&promise, &work](bool run) {
-            if (!run) {
-                promise.set_exception(std::make_exception_ptr(std::runtime_error("the shell has ended")));
+        auto settle = [&promise, &run, &ended](bool live) {
+            if (!live) {
+                promise.set_value(ended());
                 return;
             }
             try {
-                if constexpr (std::is_void_v<Result>) {
-                    work();
-                    promise.set_value();
-                } else {
-                    promise.set_value(work());
-                }
+                promise.set_value(run());
             } catch (...) {
                 promise.set_exception(std::current_exception());
             }
         };
         std::uint64_t id = 0;
-        if (!main_waits_.add(id, std::move(settle))) throw std::runtime_error("the shell has ended");
+        if (!main_waits_.add(id, std::move(settle))) return ended();
         backend_.post_to_main([this, id] { main_waits_.run(id); });
         return result.get();
     }
 
     // Opens the window with its web view and its page (core/window_opening.cpp).
-    std::expected<void, std::string> open_window(const WindowSpec& spec);
+    [[nodiscard]] std::expected<void, std::string> open_window(const WindowSpec& spec);
 
-    // Labels of the windows and web views that exist now, in creation order. A window's one
-    // web view carries the window's label.
+    // Labels of the windows that exist now, in creation order. A window's one web view carries
+    // the window's label, so these name the web views too.
     std::vector<std::string> window_labels() const;
-    std::vector<std::string> webview_labels() const { return window_labels(); }
 
     // The origin of a call from the window's page. A navigation that has started but not yet
     // committed counts too: while the page may be on its way to another origin, it is local only
     // if both ends are.
     std::optional<CallerOrigin> page_origin(std::string_view label) const;
 
-    // Sends `event` with `payload` to the pages that listen for the window's label.
-    void tell_pages(std::string_view label, std::string_view event, const nlohmann::json& payload);
+    // Sends `event` with `payload` to the documents that listen for `target`.
+    void tell_pages(const EventTarget& target, std::string_view event, const nlohmann::json& payload);
     // The menu commands decide what an activated item means.
     void set_menu_activation(MenuActivation activation) { menu_activation_ = std::move(activation); }
 
@@ -119,13 +142,14 @@ public:
     void page_committed(std::string_view label, std::string url) override;
     void navigation_pending(std::string_view label, std::optional<std::string> url) override;
     void window_event(std::string_view label, const WindowEvent& event) override;
+    bool download_allowed(std::string_view label, const DownloadRequest& request) const override;
     void page_call(std::string_view label, PresentedCall presented, CallBody body, CallReply reply) override;
 
 private:
     // A page call received and not yet answered.
     struct CallInFlight {
-        std::uint64_t document = 0;  // of the page that made it
-        std::size_t bytes = 0;       // of its arguments
+        std::string document;  // the token of the document that made it
+        std::size_t bytes = 0;  // of its arguments
         CallReply reply;
     };
     struct Window {
@@ -136,8 +160,9 @@ private:
         std::optional<std::string> pending_url;
         // Where calls from the page come from, worked out whenever either address changes.
         CallerOrigin origin = RemotePage{};
-        // Counts committed loads, so that an answer for a page that is gone finds nobody.
-        std::uint64_t document = 0;
+        // The token of the document whose bridge asked for its key last; empty from a commit to
+        // the new document's asking, when no call is heard.
+        std::string document;
         // Stops when the current page goes.
         std::stop_source page;
         // By call number. What they hold counts until each is answered, even once their page
@@ -148,11 +173,18 @@ private:
     Window* find(std::string_view label);
     const Window* find(std::string_view label) const;
     void classify(Window& window) const;
+    // What the document before has left: its listeners and its work.
+    void end_document(Window& window);
 
     // The order of a page call (core/page_calls.cpp).
-    // The key that the bridge of a document of `origin` is given (as its world reports it):
-    // the local key only for the frontend's origin.
-    const std::string& key_for_origin(std::string_view origin) const;
+    // What the calls of the document that the window's bridge world has just started present,
+    // given the document's origin as its bridge world reports it: the local key only for the
+    // frontend's origin, followed by a token new to this document, which from now on names the
+    // window's current document.
+    std::string key_for_document(Window& window, std::string_view origin);
+    // Whether a call presenting `key` may be heard from the window's page now: the key fits the
+    // page's origin and names its current document.
+    bool heard_from(const Window& window, std::string_view key) const;
     void message_call(Window& window, PresentedMessage message, CallBody body, CallReply reply);
     void request_call(Window& window, PresentedRequest request, CallBody body, CallReply reply);
     void accept_call(Window& window, std::string_view escaped_command,

@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "backend/gtk/glib_user_data.hpp"
+
 namespace tenon::gtk {
 
 // How GLib releases what it hands over with "transfer full".
@@ -24,13 +26,27 @@ template <>
 struct GlibRelease<gchar> {
     void operator()(gchar* text) const { g_free(text); }
 };
+// The list only: its items are borrowed (as from gtk_container_get_children).
+template <>
+struct GlibRelease<GList> {
+    void operator()(GList* list) const { g_list_free(list); }
+};
+template <>
+struct GlibRelease<GSource> {
+    void operator()(GSource* source) const { g_source_unref(source); }
+};
+template <>
+struct GlibRelease<WebKitUserScript> {
+    void operator()(WebKitUserScript* script) const { webkit_user_script_unref(script); }
+};
 
 template <>
 struct GlibRelease<WebKitScriptMessageReply> {
     void operator()(WebKitScriptMessageReply* reply) const { webkit_script_message_reply_unref(reply); }
 };
 
-// Owns one GBytes, GError, gchar* or script message reply (GObjects have GObjectRef).
+// Owns one GBytes, GError, gchar*, GList, GSource, WebKitUserScript or script message reply
+// (GObjects have GObjectRef).
 template <class Value>
 using GlibOwned = std::unique_ptr<Value, GlibRelease<Value>>;
 
@@ -41,11 +57,10 @@ inline GlibOwned<WebKitScriptMessageReply> share_reply(WebKitScriptMessageReply*
 
 // Bytes that own `text` without copying it; the text goes when the last reference does.
 inline GlibOwned<GBytes> bytes_taking(std::string text) {
-    auto owned = std::make_unique<std::string>(std::move(text));
-    const std::string& held = *owned;
-    return GlibOwned<GBytes>(g_bytes_new_with_free_func(
-        held.data(), held.size(), [](gpointer data) { std::unique_ptr<std::string> gone(static_cast<std::string*>(data)); },
-        owned.release()));
+    gpointer held = hand_to_glib(std::move(text));
+    const std::string& kept = user_data<std::string>(held);
+    return GlibOwned<GBytes>(
+        g_bytes_new_with_free_func(kept.data(), kept.size(), release_user_data<std::string>, held));
 }
 
 // Fills a GError** out-parameter and owns what lands there.

@@ -19,8 +19,9 @@
 namespace tenon::gtk {
 namespace {
 
-// A key is 32 hex digits and the handshake's word shorter still: nothing longer is worth a copy.
-constexpr std::size_t max_key_bytes = 64;
+// What a call presents is this run's key and its document's token, 65 characters, and the
+// handshake's word is shorter still: nothing much longer is worth a copy.
+constexpr std::size_t max_key_bytes = 128;
 
 GObjectRef<JSCValue> element(JSCValue* array, guint index) {
     return GObjectRef<JSCValue>::adopt(jsc_value_object_get_property_at_index(array, index));
