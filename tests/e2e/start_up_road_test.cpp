@@ -87,19 +87,21 @@ TEST_F(StartUpRoadDeathTest, ARefusedThreadStopsOnMainWithTheSystemsErrorBeforeA
 }
 
 TEST_F(StartUpRoadDeathTest, AFatalStopInsideTheContextBuildGivesTwoReportsAndNoShell) {
-    EXPECT_EXIT(std::exit(enter({.build = stop_while_building, .run = mark_shell})), testing::ExitedWithCode(101),
 #ifdef _WIN32
-                // GoogleTest's regular expressions on Windows have no bracket expressions.
-                AllOf(HasSubstr("fatal error in thread 'quorvanell-shell-context' at "),
-                      testing::EndsWith("\na built-in literal did not parse\nerror: the generated shell context "
-                                        "failed during creation\n"),
-                      Not(HasSubstr(shell_started))));
+    // GoogleTest's regular expressions on Windows have no bracket expressions.
+    const auto reports = AllOf(HasSubstr("fatal error in thread 'quorvanell-shell-context' at "),
+                               testing::EndsWith("\na built-in literal did not parse\nerror: the generated shell "
+                                                 "context failed during creation\n"),
+                               Not(HasSubstr(shell_started)));
 #else
-                AllOf(ContainsRegex("fatal error in thread 'quorvanell-shell-context' at [^\n]*:[0-9]+:[0-9]+\n"
-                                    "a built-in literal did not parse\n"
-                                    "error: the generated shell context failed during creation\n$"),
-                      Not(HasSubstr(shell_started))));
+    const auto reports =
+        AllOf(ContainsRegex("fatal error in thread 'quorvanell-shell-context' at [^\n]*:[0-9]+:[0-9]+\n"
+                            "a built-in literal did not parse\n"
+                            "error: the generated shell context failed during creation\n$"),
+              Not(HasSubstr(shell_started)));
 #endif
+    EXPECT_EXIT(std::exit(enter({.build = stop_while_building, .run = mark_shell})), testing::ExitedWithCode(101),
+                reports);
 }
 
 TEST_F(StartUpRoadDeathTest, AFailingShellRunStopsWithTheFixedMessageAndTheShellsError) {

@@ -106,7 +106,9 @@ TEST(DecodeMessageBody, AnswersBadInputLikeTheScheme) {
     for (const BadCall& c : bad_calls()) {
         auto decoded = decode_message_body("1 2 " + c.command + " " + c.body);
         EXPECT_THAT(rejection(decoded), testing::StartsWith(c.want)) << c.command.substr(0, 30);
-        if (decoded) EXPECT_EQ(decoded->ids, (CallIds{1, 2}));
+        if (decoded) {
+            EXPECT_EQ(decoded->ids, (CallIds{1, 2}));
+        }
     }
     EXPECT_EQ(rejection(decode_message_body("1 2 cmd")), "invalid call: no arguments");
 }

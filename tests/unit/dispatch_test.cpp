@@ -285,9 +285,10 @@ TEST(DispatchCallOnOneWorker, WorkQueuedForAPageThatHasGoneIsAnsweredUnrun) {
     runtime.commands().add(window_group());
     std::vector<std::string> answers;
     auto dispatch = [&](std::string command) {
-        tenon::dispatch_call(runtime, {std::move(command), json::object()}, local_main, [&](CommandResult result) {
-            answers.push_back(result ? result->get<std::string>() : result.error());
-        });
+        tenon::dispatch_call(runtime, {std::move(command), json::object()}, local_main,
+                             [&](const CommandResult& result) {
+                                 answers.push_back(result ? result->get<std::string>() : result.error());
+                             });
     };
     hold_started = hold_released = false;
     ran_on = std::thread::id();
