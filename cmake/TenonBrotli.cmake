@@ -8,7 +8,7 @@ set(TENON_BROTLI_SOURCE_DIR "" CACHE PATH "Brotli's source tree, to compile the 
 if(TENON_BROTLI_SOURCE_DIR)
   if(NOT EXISTS ${TENON_BROTLI_SOURCE_DIR}/c/include/brotli/decode.h)
     message(FATAL_ERROR "TENON_BROTLI_SOURCE_DIR \"${TENON_BROTLI_SOURCE_DIR}\" holds no Brotli sources "
-      "(scripts/setup.sh fetches them for the Windows build)")
+      "(scripts/fetch-brotli-source.sh fetches them for the Windows build)")
   endif()
   enable_language(C)
   file(GLOB brotli_common_sources ${TENON_BROTLI_SOURCE_DIR}/c/common/*.c)
