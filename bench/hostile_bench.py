@@ -18,7 +18,9 @@ to close as a window manager does (WM_DELETE_WINDOW). Figures of each page:
   exited after --exit-timeout seconds is killed, and the table says so.
 
 Refused calls are fine (the shell caps images, menus and listeners); what each page got is in
-its last column. The output ends with a markdown table.
+its last column. The page "events after leaving" leaves the app for a foreign page on another
+port of 127.0.0.1 and back, six times: what the foreign pages heard of the app's events is its
+figure, and the goal is none. The output ends with a markdown table.
 """
 
 import argparse
@@ -46,6 +48,8 @@ from Xlib import X, protocol  # noqa: E402
 STALL_GOAL_MS = 250
 GROWTH_GOAL_MIB = 512
 EXIT_GOAL_S = 2.0
+# Pages held to a stricter goal than the one above: (UI stall in ms, close to exit in s).
+STRICTER_GOALS = {"shared submenus": (100, 1.0)}
 PING_PATIENCE_S = 10.0
 
 
@@ -177,6 +181,28 @@ ATTACKS = {
   }
   return {kinds: kinds.item, shown: short(shown), new: tally(made), append: tally(appended)};
 """,
+    "shared submenus": r"""
+  // Each level ten copies of the level below, appended once per level into a submenu nobody shows.
+  let below = await call('plugin:menu|new', {kind: 'item', options: {text: 'leaf'}});
+  const levels = [];
+  let largest = null;
+  for (let depth = 1; depth <= 7; ++depth) {
+    const level = await call('plugin:menu|new', {kind: 'submenu', options: {text: 'Level ' + depth}});
+    if ('error' in level) return {levels, level: short(level)};
+    const appended = await call('plugin:menu|append', {rid: level.ok.rid, items: Array(10).fill(below.ok.rid)});
+    if ('ok' in appended) largest = level.ok.rid;
+    levels.push('ok' in appended ? 'ok' : appended.error.slice(0, 60));
+    progress.levels = depth;
+    below = level;
+  }
+  // Then a thousand copies of the largest that was let through, into a submenu of a shown menu bar.
+  const bar = await call('plugin:menu|new', {kind: 'menu'});
+  const wide = await call('plugin:menu|new', {kind: 'submenu', options: {text: 'Wide'}});
+  await call('plugin:menu|append', {rid: bar.ok.rid, items: wide.ok.rid});
+  await call('plugin:menu|set_as_window_menu', {rid: bar.ok.rid});
+  const copies = await call('plugin:menu|append', {rid: wide.ok.rid, items: Array(1000).fill(largest)});
+  return {levels, '1000 copies': short(copies)};
+""",
     "listener flood": r"""
   const listeners = 5000;
   let delivered = 0;
@@ -193,6 +219,53 @@ ATTACKS = {
   if (expected > 0 && 'ok' in emitted) await Promise.race([done, sleep(30000)]);
   return {listen: tally(listened), emit: short(emitted), delivered: delivered};
 """,
+    "events after leaving": r"""
+  // Each round the app listens to an event and keeps emitting it with a private payload, then
+  // leaves for a foreign page: by itself in even rounds, sent by a foreign frame's top.location
+  // in odd ones. The foreign page counts the bridge's document events it hears and comes back
+  // with the count in the address.
+  const rounds = 6;
+  const params = new URLSearchParams(location.search);
+  const round = +(params.get('round') || 0);
+  const heard = +(params.get('heard') || 0);
+  if (round === rounds) return {rounds: rounds, 'events heard': heard, first: params.get('first')};
+  progress.round = round;
+  let mine = 0;
+  await call('plugin:event|listen', {event: 'tick', handler: window.tenon.handler(() => { ++mine; })});
+  let sent = 0;
+  for (let lane = 0; lane < 16; ++lane) {
+    (async () => { for (;;) await call('plugin:event|emit', {event: 'tick', payload: 'SECRET-' + round + '-' + sent++}); })();
+  }
+  while (mine < 50) await sleep(10);
+  const next = '@FOREIGN@/foreign?round=' + round + '&heard=' + heard + '&first=' + encodeURIComponent(params.get('first') || '');
+  if (round % 2 === 0) {
+    location.href = next;
+  } else {
+    const frame = document.createElement('iframe');
+    frame.src = '@FOREIGN@/framer?to=' + encodeURIComponent(next);
+    document.body.appendChild(frame);
+  }
+  return new Promise(() => {});
+""",
+}
+
+# The foreign pages of "events after leaving", served on another port of 127.0.0.1.
+FOREIGN_PAGES = {
+    "/foreign": r"""<!doctype html><html><head><meta charset="utf-8"><script>
+let heard = 0;
+let first = '';
+document.addEventListener('tenon:event', (event) => {
+  ++heard;
+  if (!first) first = String(event.detail).slice(0, 60);
+});
+</script></head><body><script>
+const params = new URLSearchParams(location.search);
+setTimeout(() => {
+  location.href = '@APP@/?round=' + (+params.get('round') + 1) + '&heard=' + (+params.get('heard') + heard) +
+                  '&first=' + encodeURIComponent(params.get('first') || first);
+}, 1500);
+</script></body></html>""",
+    "/framer": "<!doctype html><script>top.location = new URLSearchParams(location.search).get('to');</script>",
 }
 
 
@@ -329,8 +402,9 @@ class WindowPinger:
         self.connection.close()
 
 
-def run_attack(name, options, display, server):
+def run_attack(name, options, display, server, foreign):
     attack = ATTACKS[name].replace("@BOMBS@", json.dumps(image_bombs()) if "@BOMBS@" in ATTACKS[name] else "")
+    attack = attack.replace("@FOREIGN@", foreign.url(""))
     server.prepare(PAGE.replace("@ATTACK@", attack))
     row = {"page": name}
     with harness.Shell(options.program, display) as shell:
@@ -404,14 +478,15 @@ def markdown(rows):
              "what the page got |",
              "|---|---|---|---|---|---|"]
     for row in rows:
+        stall_goal, exit_goal = STRICTER_GOALS.get(row["page"], (STALL_GOAL_MS, EXIT_GOAL_S))
         pings = "%.0f / %.0f ms" % (row["page_ping_ms"], row["page_beat_ms"]) if "page_ping_ms" in row else "—"
         got = json.dumps(row.get("outcome", row.get("note", ""))).replace("|", "\\|")
         if "note" in row and "outcome" in row:
             got = row["note"] + "; " + got
-        exit_text = ("%.2f s, %s %s" % (row["exit_s"], row["exit"], "✓" if row["exit_s"] <= EXIT_GOAL_S else "✗")
+        exit_text = ("%.2f s, %s %s" % (row["exit_s"], row["exit"], "✓" if row["exit_s"] <= exit_goal else "✗")
                      if "exit_s" in row else row.get("exit", "—"))
         lines.append("| %s | %s | %s | %s | %s | %s |" % (
-            row["page"], verdict(row.get("ui_stall_ms"), STALL_GOAL_MS, " ms", PING_PATIENCE_S * 1000), pings,
+            row["page"], verdict(row.get("ui_stall_ms"), stall_goal, " ms", PING_PATIENCE_S * 1000), pings,
             verdict(row.get("growth_mib"), GROWTH_GOAL_MIB, " MiB"), exit_text, got))
     return "\n".join(lines)
 
@@ -428,9 +503,12 @@ def main():
     options = parser.parse_args()
 
     rows = []
-    with harness.Display() as display, AttackServer(options.port) as server:
+    foreign_pages = {path: page.replace("@APP@", "http://127.0.0.1:%d" % options.port)
+                     for path, page in FOREIGN_PAGES.items()}
+    with harness.Display() as display, AttackServer(options.port) as server, \
+            harness.PageServer(foreign_pages) as foreign:
         for name in options.pages.split(","):
-            row = run_attack(name, options, display, server)
+            row = run_attack(name, options, display, server, foreign)
             print(json.dumps({k: v for k, v in row.items() if k != "stderr"}), flush=True)
             rows.append(row)
     if options.json:
@@ -439,6 +517,8 @@ def main():
     print()
     print("Goals: UI stall <= %d ms, memory growth <= %d MiB, exit <= %.0f s after the close request."
           % (STALL_GOAL_MS, GROWTH_GOAL_MIB, EXIT_GOAL_S))
+    for page, (stall, exit_after) in STRICTER_GOALS.items():
+        print("%s: UI stall <= %d ms, exit <= %.0f s." % (page, stall, exit_after))
     print(markdown(rows))
 
 

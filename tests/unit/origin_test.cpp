@@ -10,7 +10,7 @@ using tenon::LocalOrigin;
 using tenon::RemotePage;
 
 std::optional<tenon::FrontendSource> frontend(std::string_view url) {
-    return tenon::FrontendSource{tenon::value_or_stop(tenon::parse_url(url))};
+    return tenon::FrontendSource{tenon::parse_url(url).value()};
 }
 
 TEST(ClassifyOrigin, IsLocalOnlyForTheFrontendsSchemeHostAndPort) {
@@ -52,6 +52,30 @@ TEST(ClassifyOrigin, EveryPageIsRemoteWithoutAFrontendUrl) {
     EXPECT_FALSE(std::holds_alternative<LocalOrigin>(tenon::classify_origin("https://studio.quorvanell.com/", {})));
     EXPECT_FALSE(std::holds_alternative<LocalOrigin>(tenon::classify_origin(
         "file:///srv/app/index.html", tenon::FrontendSource{std::filesystem::path("/srv/app")})));
+}
+
+// A URL without a host has no origin to share, even with a frontend that has none either.
+TEST(ClassifyOrigin, APageWithoutAHostIsNeverLocal) {
+    struct Case {
+        std::string_view frontend, page;
+        bool local;
+    };
+    constexpr Case cases[] = {
+        {"file:///srv/app/index.html", "file:///srv/app/index.html", false},
+        {"app:/index.html", "app:/other.html", false},
+        {"http://a/", "http://a/other", true},  // the shortest host there is
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(std::holds_alternative<LocalOrigin>(tenon::classify_origin(c.page, frontend(c.frontend))), c.local)
+            << c.page;
+    }
+}
+
+TEST(OriginHeaderMatches, NeverAPageWithoutAHost) {
+    EXPECT_FALSE(tenon::origin_header_matches("file://", "file:///srv/app/index.html"));
+    EXPECT_FALSE(tenon::origin_header_matches("app:", "app:/index.html"));
+    EXPECT_FALSE(tenon::origin_header_matches("http://", "http://a/"));
+    EXPECT_TRUE(tenon::origin_header_matches("http://a", "http://a/"));
 }
 
 TEST(OriginHeaderMatches, OnlyTheCommittedPagesOwnOrigin) {

@@ -15,10 +15,6 @@ CommandGroup event_commands();
 
 // A target as the page names it: a label, or {kind: "Any" | "App" | "AnyLabel" | "Window" |
 // "Webview" | "WebviewWindow", label}. Absent means every target.
-std::expected<EventTarget, std::string> parse_event_target(const nlohmann::json* target);
-
-// Hands `event` to the pages that listen for it at `target`. Main thread.
-void emit_to_pages(Runtime& runtime, const EventTarget& target, std::string_view event,
-                   const nlohmann::json& payload);
+[[nodiscard]] std::expected<EventTarget, std::string> parse_event_target(const nlohmann::json* target);
 
 }  // namespace tenon

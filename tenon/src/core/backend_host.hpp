@@ -11,6 +11,7 @@
 #include "core/backend.hpp"
 #include "core/bridge_protocol.hpp"
 #include "core/dispatch.hpp"
+#include "core/download_source.hpp"
 #include "tenon/shell_context.hpp"
 
 namespace tenon {
@@ -50,13 +51,18 @@ public:
     // The web view is on its way to `url`, or no longer on its way anywhere.
     virtual void navigation_pending(std::string_view label, std::optional<std::string> url) = 0;
     virtual void window_event(std::string_view label, const WindowEvent& event) = 0;
+    // Whether a download that the window's web view started may go on: only one that the app's
+    // own top document asked for.
+    virtual bool download_allowed(std::string_view label, const DownloadRequest& request) const = 0;
 
     // --- page calls
-    // The key for a document of `origin` (as its bridge world reports it): the local key only
-    // for the frontend's origin.
-    virtual const std::string& key_for_origin(std::string_view origin) const = 0;
-    // Whether a call presenting `key` may be heard from the window's page now. Transports ask
-    // before they read a call's body.
+    // What the calls of the document that the window's bridge world has just started present,
+    // given the document's origin as its bridge world reports it: the local key only for the
+    // frontend's origin, followed by a token new to this document, which from now on names the
+    // window's current document.
+    virtual std::string key_for_document(std::string_view label, std::string_view origin) = 0;
+    // Whether a call presenting `key` may be heard from the window's page now: the key fits the
+    // page's origin and names its current document. Transports ask before they read a call's body.
     virtual bool key_fits(std::string_view label, std::string_view key) const = 0;
     // Whether a request's engine-set `Origin` header names the origin of the window's page.
     virtual bool origin_header_fits(std::string_view label, std::string_view origin_header) const = 0;

@@ -12,12 +12,13 @@ namespace tenon {
 
 class Runtime;
 
-// Where a call comes from: the calling window and web view, and the origin of the page they
-// have committed.
+// Where a call comes from: the calling window and web view, the origin of the page they have
+// committed, and the token of the calling document.
 struct CallSite {
     std::string window;
     std::string webview;
     CallerOrigin origin;
+    std::string document;
 };
 
 // A call on its way to a command.
@@ -29,7 +30,7 @@ struct RoutedCall {
 // The access check decides, when the call is held to the grants at all; then "plugin:GROUP|CMD"
 // goes to the group's command. The error is the answer: "Command {} not allowed by ACL",
 // "Command {} not found".
-std::expected<RoutedCall, std::string> route_call(PageCall call, const CallSite& site, const AccessCheck& access,
+[[nodiscard]] std::expected<RoutedCall, std::string> route_call(PageCall call, const CallSite& site, const AccessCheck& access,
                                                   const CommandRegistry& commands);
 
 // Called exactly once per call, on the main thread.

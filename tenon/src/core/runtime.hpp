@@ -3,11 +3,11 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <expected>
 #include <functional>
 #include <future>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -27,7 +27,23 @@ namespace tenon {
 
 class ResourceTable;  // core/resource_table.hpp
 class EventHub;       // core/event_hub.hpp
+struct EventTarget;   // core/event_hub.hpp
 class WorkerPool;     // core/worker_pool.hpp
+
+namespace detail {
+template <class Result>
+struct MainAnswer {
+    using type = std::expected<Result, std::string>;
+};
+template <class Value>
+struct MainAnswer<std::expected<Value, std::string>> {
+    using type = std::expected<Value, std::string>;
+};
+}  // namespace detail
+
+// What Runtime::on_main answers for work that returns `Result`.
+template <class Result>
+using MainAnswer = typename detail::MainAnswer<Result>::type;
 
 // Called when an item of a shown menu that is not predefined is activated in `window`.
 using MenuActivation = std::function<void(Runtime& runtime, std::string_view window, std::uint32_t resource)>;
@@ -63,52 +79,59 @@ public:
     std::stop_token page_token(std::string_view webview);
     void page_gone(std::string_view webview);
 
+    // What a worker is told when the main thread no longer serves: the shell has ended.
+    static constexpr std::string_view shell_ended_text = "the shell has ended";
+
     // Runs `work` on the main thread and waits for its result (or its exception); runs it at
-    // once when the caller is the main thread already. Throws std::runtime_error when the
-    // main thread no longer serves (the shell has ended).
+    // once when the caller is the main thread already. The answer is the result, or
+    // shell_ended_text once the main thread no longer serves; work that answers with a
+    // std::expected of its own has its error passed on in the same answer.
     template <class Work>
-    std::invoke_result_t<Work&> on_main(Work&& work) {
-        using Result = std::invoke_result_t<Work&>;
-        if (backend_.on_main_thread()) return work();
-        std::promise<Result> promise;
+    [[nodiscard]] MainAnswer<std::invoke_result_t<Work&>> on_main(Work&& work) {
+        using Answer = MainAnswer<std::invoke_result_t<Work&>>;
+        auto run = [&work]() -> Answer {
+            if constexpr (std::is_void_v<std::invoke_result_t<Work&>>) {
+                work();
+                return {};
+            } else {
+                return work();
+            }
+        };
+        auto ended = [] { return Answer(std::unexpect, shell_ended_text); };
+        if (backend_.on_main_thread()) return run();
+        std::promise<Answer> promise;
         auto result = promise.get_future();
-        auto settle = [&promise, &work](bool run) {
-            if (!run) {
-                promise.set_exception(std::make_exception_ptr(std::runtime_error("the shell has ended")));
+        auto settle = [&promise, &run, &ended](bool live) {
+            if (!live) {
+                promise.set_value(ended());
                 return;
             }
             try {
-                if constexpr (std::is_void_v<Result>) {
-                    work();
-                    promise.set_value();
-                } else {
-                    promise.set_value(work());
-                }
+                promise.set_value(run());
             } catch (...) {
                 promise.set_exception(std::current_exception());
             }
         };
         std::uint64_t id = 0;
-        if (!main_waits_.add(id, std::move(settle))) throw std::runtime_error("the shell has ended");
+        if (!main_waits_.add(id, std::move(settle))) return ended();
         backend_.post_to_main([this, id] { main_waits_.run(id); });
         return result.get();
     }
 
     // Opens the window with its web view and its page (core/window_opening.cpp).
-    std::expected<void, std::string> open_window(const WindowSpec& spec);
+    [[nodiscard]] std::expected<void, std::string> open_window(const WindowSpec& spec);
 
-    // Labels of the windows and web views that exist now, in creation order. A window's one
-    // web view carries the window's label.
+    // Labels of the windows that exist now, in creation order. A window's one web view carries
+    // the window's label, so these name the web views too.
     const std::vector<std::string>& window_labels() const { return labels_; }
-    const std::vector<std::string>& webview_labels() const { return labels_; }
 
     // The origin of a call from the window's page. A navigation that has started but not yet
     // committed counts too: while the page may be on its way to another origin, it is local only
     // if both ends are.
     std::optional<CallerOrigin> page_origin(std::string_view label) const;
 
-    // Sends `event` with `payload` to the pages that listen for the window's label.
-    void tell_pages(std::string_view label, std::string_view event, const nlohmann::json& payload);
+    // Sends `event` with `payload` to the documents that listen for `target`.
+    void tell_pages(const EventTarget& target, std::string_view event, const nlohmann::json& payload);
     // The menu commands decide what an activated item means.
     void set_menu_activation(MenuActivation activation) { menu_activation_ = std::move(activation); }
 
@@ -118,7 +141,8 @@ public:
     void page_committed(std::string_view label, std::string url) override;
     void navigation_pending(std::string_view label, std::optional<std::string> url) override;
     void window_event(std::string_view label, const WindowEvent& event) override;
-    const std::string& key_for_origin(std::string_view origin) const override;
+    bool download_allowed(std::string_view label, const DownloadRequest& request) const override;
+    std::string key_for_document(std::string_view label, std::string_view origin) override;
     bool key_fits(std::string_view label, std::string_view key) const override;
     bool origin_header_fits(std::string_view label, std::string_view origin_header) const override;
     void page_call(std::string_view label, std::string_view key, std::expected<PageCall, std::string> call,
@@ -133,12 +157,17 @@ private:
         std::optional<std::string> pending_url;
         // Where calls from the page come from, worked out whenever either address changes.
         CallerOrigin origin = RemotePage{};
-        // Counts committed loads, so that an answer for a page that is gone finds nobody.
-        std::uint64_t document = 0;
+        // The token of the document whose bridge asked for its key last; empty from a commit to
+        // the new document's asking, when no call is heard.
+        std::string document;
     };
     Window* find(std::string_view label);
     const Window* find(std::string_view label) const;
     void classify(Window& window) const;
+    // The window that a call presenting `key` may come from now, or none.
+    const Window* caller(std::string_view label, std::string_view key) const;
+    // What the document before has left: its listeners and its work.
+    void end_document(Window& window);
 
     ShellContext context_;
     Backend& backend_;

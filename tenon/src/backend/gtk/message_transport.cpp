@@ -1,7 +1,8 @@
 // The message road: the bridge posts [key, body] to the script message handler "tenon" of its
 // own world, registered with a reply, so that postMessage returns a promise that the shell
 // settles with the answer's JSON text, or with {"error": text}; no script is evaluated. The
-// bridge first posts ["key", its document's origin] and gets the key for that origin.
+// bridge first posts ["key", its document's origin] and gets the key for that origin, which
+// names its document too.
 // A message without one of this run's keys, or with the key of the wrong origin, is dropped
 // before its body is read.
 
@@ -67,10 +68,10 @@ void handle_message(WebKitUserContentManager* content, JSCValue* message, WebKit
     if (entry == nullptr || !presented) return;
     BackendHost& host = backend.host();
 
-    if (*presented == "key") {
+    if (*presented == key_handshake) {
         // The bridge's world reports its document's own origin; page scripts cannot post here.
         auto origin = short_text(element(message, 1).get());
-        if (origin) reply_with_text(reply, jsc_value_get_context(message), host.key_for_origin(*origin));
+        if (origin) reply_with_text(reply, jsc_value_get_context(message), host.key_for_document(entry->label, *origin));
         return;
     }
     if (!host.key_fits(entry->label, *presented)) return;
