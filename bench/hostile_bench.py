@@ -46,6 +46,8 @@ from Xlib import X, protocol  # noqa: E402
 STALL_GOAL_MS = 250
 GROWTH_GOAL_MIB = 512
 EXIT_GOAL_S = 2.0
+# Pages held to a stricter goal than the one above: (UI stall in ms, close to exit in s).
+STRICTER_GOALS = {"shared submenus": (100, 1.0)}
 PING_PATIENCE_S = 10.0
 
 
@@ -176,6 +178,28 @@ ATTACKS = {
       call('plugin:menu|append', {rid: submenu.ok.rid, items: item.ok.rid}))));
   }
   return {kinds: kinds.item, shown: short(shown), new: tally(made), append: tally(appended)};
+""",
+    "shared submenus": r"""
+  // Each level ten copies of the level below, appended once per level into a submenu nobody shows.
+  let below = await call('plugin:menu|new', {kind: 'item', options: {text: 'leaf'}});
+  const levels = [];
+  let largest = null;
+  for (let depth = 1; depth <= 7; ++depth) {
+    const level = await call('plugin:menu|new', {kind: 'submenu', options: {text: 'Level ' + depth}});
+    if ('error' in level) return {levels, level: short(level)};
+    const appended = await call('plugin:menu|append', {rid: level.ok.rid, items: Array(10).fill(below.ok.rid)});
+    if ('ok' in appended) largest = level.ok.rid;
+    levels.push('ok' in appended ? 'ok' : appended.error.slice(0, 60));
+    progress.levels = depth;
+    below = level;
+  }
+  // Then a thousand copies of the largest that was let through, into a submenu of a shown menu bar.
+  const bar = await call('plugin:menu|new', {kind: 'menu'});
+  const wide = await call('plugin:menu|new', {kind: 'submenu', options: {text: 'Wide'}});
+  await call('plugin:menu|append', {rid: bar.ok.rid, items: wide.ok.rid});
+  await call('plugin:menu|set_as_window_menu', {rid: bar.ok.rid});
+  const copies = await call('plugin:menu|append', {rid: wide.ok.rid, items: Array(1000).fill(largest)});
+  return {levels, '1000 copies': short(copies)};
 """,
     "listener flood": r"""
   const listeners = 5000;
@@ -404,14 +428,15 @@ def markdown(rows):
              "what the page got |",
              "|---|---|---|---|---|---|"]
     for row in rows:
+        stall_goal, exit_goal = STRICTER_GOALS.get(row["page"], (STALL_GOAL_MS, EXIT_GOAL_S))
         pings = "%.0f / %.0f ms" % (row["page_ping_ms"], row["page_beat_ms"]) if "page_ping_ms" in row else "—"
         got = json.dumps(row.get("outcome", row.get("note", ""))).replace("|", "\\|")
         if "note" in row and "outcome" in row:
             got = row["note"] + "; " + got
-        exit_text = ("%.2f s, %s %s" % (row["exit_s"], row["exit"], "✓" if row["exit_s"] <= EXIT_GOAL_S else "✗")
+        exit_text = ("%.2f s, %s %s" % (row["exit_s"], row["exit"], "✓" if row["exit_s"] <= exit_goal else "✗")
                      if "exit_s" in row else row.get("exit", "—"))
         lines.append("| %s | %s | %s | %s | %s | %s |" % (
-            row["page"], verdict(row.get("ui_stall_ms"), STALL_GOAL_MS, " ms", PING_PATIENCE_S * 1000), pings,
+            row["page"], verdict(row.get("ui_stall_ms"), stall_goal, " ms", PING_PATIENCE_S * 1000), pings,
             verdict(row.get("growth_mib"), GROWTH_GOAL_MIB, " MiB"), exit_text, got))
     return "\n".join(lines)
 
@@ -439,6 +464,8 @@ def main():
     print()
     print("Goals: UI stall <= %d ms, memory growth <= %d MiB, exit <= %.0f s after the close request."
           % (STALL_GOAL_MS, GROWTH_GOAL_MIB, EXIT_GOAL_S))
+    for page, (stall, exit_after) in STRICTER_GOALS.items():
+        print("%s: UI stall <= %d ms, exit <= %.0f s." % (page, stall, exit_after))
     print(markdown(rows))
 
 

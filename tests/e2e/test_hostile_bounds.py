@@ -58,15 +58,18 @@ await report('items', {made, refused});
 SIZES = r"""
 const M = (command, args) => call('plugin:menu|' + command, args);
 const rid = (answer) => answer.ok.rid;
-let level = await M('new', {kind: 'item', options: {text: 'leaf'}});
-for (let depth = 0; depth < 12; depth += 1) {
-  level = await M('new', {kind: 'submenu', options: {text: 'level ' + depth, items: [rid(level), rid(level)]}});
+// Each level ten copies of the level below, appended once per level into a submenu nobody shows.
+let below = await M('new', {kind: 'item', options: {text: 'leaf'}});
+const nested = [];
+for (let depth = 1; depth <= 4; depth += 1) {
+  const level = await M('new', {kind: 'submenu', options: {text: 'level ' + depth}});
+  nested.push(await M('append', {rid: rid(level), items: Array(10).fill(rid(below))}));
+  below = level;
 }
-const bar = await M('new', {kind: 'menu', options: {items: [rid(level)]}});
 const sizes = {
-  shown: await M('set_as_window_menu', {rid: rid(bar)}),
-  popup: await M('popup', {rid: rid(bar)}),
-  bar: rid(bar),
+  nested,
+  fourth: rid(below),
+  fourthItems: await M('items', {rid: rid(below)}),
 };
 
 let listened = 0;
@@ -121,15 +124,16 @@ class HostileBounds(unittest.TestCase):
             os.remove(sparse)
             os.rmdir(folder)
 
-    def test_menus_too_large_to_show_and_listener_floods_are_refused(self):
+    def test_menus_past_their_size_and_listener_floods_are_refused(self):
         with harness.Display() as display, \
                 harness.PageServer({"/": command_page.page(SIZES)}) as server, \
                 harness.Shell(harness.test_host(), display, frontend=server.url("/?v=3")) as shell:
             sizes = server.wait_for_report("sizes")
-            too_large = ("menu %d is too large to show: it would make more than 2000 entries (an item counts at "
-                         "every place it stands)" % sizes["bar"])
-            self.assertEqual(sizes["shown"], {"error": too_large})
-            self.assertEqual(sizes["popup"], {"error": too_large})
+            self.assertEqual(sizes["nested"][:3], [{"ok": None}] * 3)
+            self.assertEqual(sizes["nested"][3], {"error": "this would give submenu %d 11110 entries, more than 2000 "
+                                                           "(an entry counts at every place it stands, shown or not)"
+                                                           % sizes["fourth"]})
+            self.assertEqual(sizes["fourthItems"], {"ok": []})
             self.assertEqual(sizes["listened"], 10000)
             self.assertEqual(sizes["listenRefused"], {"error": "too many event listeners: this page holds 10000, the "
                                                                "most a page may; unlisten some first"})

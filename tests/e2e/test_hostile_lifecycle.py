@@ -1,18 +1,21 @@
-"""A hostile page against the shell's lifecycle: downloads started by foreign frames, and a
-close request while long work runs on the workers."""
+"""A hostile page against the shell's lifecycle: downloads started by frames and by documents
+other than the app's own top document, and a close request while long work runs on the workers."""
 
+import json
 import os
 import struct
 import tempfile
 import time
 import unittest
+import urllib.parse
 import zlib
 
 import command_page
 import harness
 
 PRECIOUS = b"the user's own notes\n"
-DOWNLOADED = b"what the foreign frame sent\n"
+DOWNLOADED = b"what the app page asked for\n"
+FOREIGN = b"what a foreign frame sent\n"
 
 
 def files_of(folder):
@@ -35,8 +38,34 @@ def wait_for_files(folder, names, timeout=harness.DEFAULT_TIMEOUT):
         time.sleep(0.1)
 
 
-class ForeignFrameDownloads(unittest.TestCase):
-    def test_a_download_never_replaces_a_file_and_stays_in_the_download_folder(self):
+def wait_for_request(server, path, timeout=harness.DEFAULT_TIMEOUT):
+    deadline = time.monotonic() + timeout
+    while not any(urllib.parse.urlsplit(requested).path == path for _, requested in list(server.requests)):
+        if time.monotonic() > deadline:
+            raise TimeoutError("nothing asked for %s" % path)
+        time.sleep(0.05)
+
+
+# Clicks a download link made on the spot: an <a download> of `href`, saved as `name` or as the
+# server suggests.
+CLICK = r"""
+function download(href, name = '') {
+  const link = document.createElement('a');
+  link.href = href;
+  link.download = name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+}
+"""
+
+
+def foreign_frame(script):
+    return "<!doctype html><body><script src='/harness.js'></script><script>%s\n%s</script></body>" % (CLICK, script)
+
+
+class Downloads(unittest.TestCase):
+    def test_only_the_app_page_downloads_and_never_replaces_a_file(self):
         config = tempfile.mkdtemp(prefix="tenon-config-")
         downloads = tempfile.mkdtemp(prefix="tenon-downloads-")
         with open(os.path.join(config, "user-dirs.dirs"), "w") as file:
@@ -47,22 +76,54 @@ class ForeignFrameDownloads(unittest.TestCase):
         for name in ("notes.txt.wkdownload", "memo.txt.wkdownload~"):
             with open(os.path.join(downloads, name), "wb") as file:
                 file.write(PRECIOUS)
-        served = {
+        foreign_pages = {
+            "/attach": harness.Attachment("framed.txt", FOREIGN),
+            "/linked": harness.Attachment("linked.txt", FOREIGN),
+            "/moved": harness.Attachment("moved.txt", FOREIGN),
+            "/link": foreign_frame("download('/linked'); report('link', true);"),
+            "/blob": foreign_frame("download(URL.createObjectURL(new Blob(['x'])), 'blob.txt'); report('blob', true);"),
+            "/data": foreign_frame("download('data:text/plain,x', 'data.txt'); report('data', true);"),
+            # Moves the app's top document to an attachment: the download of a foreign frame still.
+            "/top": foreign_frame("report('top', true).then(() => { top.location = '/moved'; });"),
+        }
+        own = {
             "/same-name": harness.Attachment("report.txt", DOWNLOADED),
             "/partial-taken": harness.Attachment("notes.txt", DOWNLOADED),
             "/backup-taken": harness.Attachment("memo.txt", DOWNLOADED),
             "/climbing": harness.Attachment("../../.profile", DOWNLOADED),
             "/hidden": harness.Attachment(".bashrc", DOWNLOADED),
+            "/navigated": harness.Attachment("navigated.txt", DOWNLOADED),
+            "/in-own-frame": harness.Attachment("own-frame.txt", FOREIGN),
         }
-        with harness.PageServer(served) as foreign:
-            frames = "".join("<iframe src='%s'></iframe>" % foreign.url(path) for path in served)
-            page = command_page.page_with_body(frames, "await report('ready', true);")
-            with harness.Display() as display, harness.PageServer({"/": page}) as server:
+        script = CLICK + r"""
+        await step('own');
+        for (const path of ['/same-name', '/partial-taken', '/backup-taken', '/climbing', '/hidden']) {
+          download(path);
+          await sleep(200);
+        }
+        download(URL.createObjectURL(new Blob([%s])), 'made here.txt');
+        await sleep(200);
+        await report('own', true);
+        location.href = '/navigated';
+        """ % json.dumps(DOWNLOADED.decode())
+        with harness.PageServer(foreign_pages) as foreign:
+            # A frame of the app's own origin is a sub-frame all the same.
+            frames = "<iframe src='/in-own-frame'></iframe>" + "".join(
+                "<iframe src='%s'></iframe>" % foreign.url(path) for path in ("/attach", "/link", "/blob", "/data",
+                                                                              "/top"))
+            own["/"] = command_page.page_with_body(frames, script)
+            with harness.Display() as display, harness.PageServer(own) as server:
                 with harness.Shell(harness.test_host(), display, frontend=server.url("/"),
                                    env={"XDG_CONFIG_HOME": config}) as shell:
-                    server.wait_for_report("ready")
+                    for name in ("link", "blob", "data", "top"):
+                        foreign.wait_for_report(name)
+                    for path in ("/attach", "/linked", "/moved"):
+                        wait_for_request(foreign, path)
+                    wait_for_request(server, "/in-own-frame")
+                    command_page.server_step(server, "own")
+                    server.wait_for_report("own")
                     found = wait_for_files(downloads, {"report (1).txt", "notes (1).txt", "memo (1).txt", "profile",
-                                                       "bashrc"})
+                                                       "bashrc", "made here.txt", "navigated.txt"})
                     shell.close_window()
                     self.assertEqual(shell.wait(), 0, shell.stderr())
                     outside = [name for name in os.listdir(shell.home) if "profile" in name or "bashrc" in name]
@@ -75,6 +136,8 @@ class ForeignFrameDownloads(unittest.TestCase):
             "memo (1).txt": DOWNLOADED,
             "profile": DOWNLOADED,
             "bashrc": DOWNLOADED,
+            "made here.txt": DOWNLOADED,
+            "navigated.txt": DOWNLOADED,
         })
         self.assertEqual(outside, [])
 

@@ -83,6 +83,19 @@ TEST(DecodeSchemeCall, KeepsArgumentsNestedExactlyToTheLimit) {
     EXPECT_EQ(rejection(decode_scheme_call({1, 2}, "/x", "{\"a\":" + nested(127) + "}")), "<decoded>");
 }
 
+TEST(DecodeSchemeCall, TakesACommandNameOfExactlyTheLimit) {
+    const std::string longest(tenon::max_command_bytes, 'x');
+    EXPECT_EQ(rejection(decode_scheme_call({1, 2}, "/" + longest, "{}")), "<decoded>");
+    EXPECT_EQ(rejection(decode_message_body("1 2 " + longest + " {}")), "<decoded>");
+}
+
+// The message road splits its fields at spaces, so only the scheme's path can carry one.
+TEST(DecodeSchemeCall, RefusesARawSpaceInTheCommandName) {
+    EXPECT_EQ(rejection(decode_scheme_call({1, 2}, "/plugin%3Aapp%7Cver sion", "{}")),
+              "invalid call: malformed command name");
+    EXPECT_EQ(rejection(decode_scheme_call({1, 2}, "/plugin%3Aapp%7Cver%20sion", "{}")), "<decoded>");
+}
+
 TEST(DecodeSchemeCall, RefusesABodyThatWasNotReadForItsSize) {
     EXPECT_EQ(rejection(decode_scheme_call({1, 2}, "/x", std::nullopt)),
               "invalid call: the arguments are larger than the limit of 8388608 bytes");
@@ -106,7 +119,9 @@ TEST(DecodeMessageBody, AnswersBadInputLikeTheScheme) {
     for (const BadCall& c : bad_calls()) {
         auto decoded = decode_message_body("1 2 " + c.command + " " + c.body);
         EXPECT_THAT(rejection(decoded), testing::StartsWith(c.want)) << c.command.substr(0, 30);
-        if (decoded) EXPECT_EQ(decoded->ids, (CallIds{1, 2}));
+        if (decoded) {
+            EXPECT_EQ(decoded->ids, (CallIds{1, 2}));
+        }
     }
     EXPECT_EQ(rejection(decode_message_body("1 2 cmd")), "invalid call: no arguments");
 }

@@ -342,6 +342,7 @@ TEST(EscapeUnprintable, EscapesControlAndInvisibleCharactersOnly) {
         {"back\\slash \\u0000", "back\\slash \\u0000"},
         {std::string_view("a\0b", 3), "a\\u0000b"},
         {"\t\n\x7f", "\\u0009\\u000a\\u007f"},
+        {"plain~\x7f", "plain~\\u007f"},  // DEL in otherwise plain ASCII
         {"\u0085\u200b\u2028\u202e\u2066\ufeff", "\\u0085\\u200b\\u2028\\u202e\\u2066\\ufeff"},
         {"tag\U000E0041", "tag\\u{e0041}"},
         {"stray\xff\xc3", "stray\\xff\\xc3"},

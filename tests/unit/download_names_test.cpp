@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "core/code_point_tables.hpp"
 #include "core/download_names.hpp"
 
 namespace tenon {
@@ -31,6 +32,30 @@ TEST(SafeDownloadName, KeepsAPlainNameAndDefusesTheRest) {
         {" . ", "download"},
     };
     for (const Case& c : cases) EXPECT_EQ(safe_download_name(c.suggested), c.want) << c.suggested;
+}
+
+// From Unicode's own data (code_point_tables.cpp); each case beside one that stays.
+TEST(SafeDownloadName, InvisibleCharactersAndSlashLookAlikesBecomeUnderscores) {
+    struct Case {
+        std::string_view suggested, want;
+    };
+    const Case cases[] = {
+        {"plain\x7f.txt", "plain_.txt"},  // DEL in otherwise plain ASCII
+        {"tilde~.txt", "tilde~.txt"},
+        {"a\u00a0b\u3000c\u2009d", "a_b_c_d"},  // white space other than the plain space
+        {"a\u2800b\u2801c", "a_b\u2801c"},     // blank braille, then a dot
+        {"\u3164\u115f\u1160\uffa0x", "____x"},  // Hangul fillers
+        {"\u3165x", "\u3165x"},
+        {"a\u200db\u2060c\u180ed\ufe0fe\U000e0101f", "a_b_c_d_e_f"},  // joiners, separators, selectors
+        {"a\u034fb\u17b4c\U0001d173d", "a_b_c_d"},                        // more default ignorables
+        {"a\ufdd0b\U0010fffec", "a_b_c"},                                 // noncharacters
+        {"etc\u2215passwd", "etc_passwd"},
+        {"1\u20442\u29f8\uff0f\u2571\uff3c\u2216\U0001f67c", "1_2______"},
+        {"a\u2214b\u2217c\uff0ed", "a\u2214b\u2217c\uff0ed"},  // dot plus, asterisk operator, fullwidth stop
+    };
+    for (const Case& c : cases) EXPECT_EQ(safe_download_name(c.suggested), c.want) << c.suggested;
+    // The escaping of error texts takes printable ASCII for visible without asking the table.
+    for (char32_t c = 0x20; c < 0x7f; ++c) EXPECT_FALSE(in_code_points(invisible_code_points, c)) << static_cast<int>(c);
 }
 
 TEST(SafeDownloadName, ShortensAnOverlongNameKeepingItsExtension) {

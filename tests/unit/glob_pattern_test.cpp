@@ -110,6 +110,30 @@ TEST(GlobPatternMatch, LongPatternsAnswerAsShortOnesDo) {
     }
 }
 
+// Patterns of fewer than 64 tokens keep their states in one word, the others in a vector: both
+// sides of that edge answer alike, with a run as the last token or a single character.
+TEST(GlobPatternMatch, PatternsAtTheOneWordEdgeAnswerAlike) {
+    struct Case {
+        std::string_view last;  // the last token, after tokens - 1 literals "a"
+        std::string_view tail;  // what the candidate has after as many "a"
+        bool matches;
+    };
+    constexpr Case cases[] = {
+        {"*", "", true}, {"*", "bcd", true}, {"b", "b", true}, {"b", "bb", false}, {"?", "", false}, {"[!a]", "c", true},
+    };
+    for (std::size_t tokens : {63, 64, 65}) {
+        const std::string lead(tokens - 1, 'a');
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(tokens) + " tokens ending in " + std::string(c.last) + " vs tail \"" +
+                         std::string(c.tail) + "\"");
+            const auto pattern = compile_glob_pattern(lead + std::string(c.last));
+            ASSERT_TRUE(pattern.has_value());
+            EXPECT_EQ(pattern->matches(lead + std::string(c.tail)), c.matches);
+            EXPECT_FALSE(pattern->matches(lead.substr(1) + std::string(c.tail)));
+        }
+    }
+}
+
 TEST(GlobPatternCompile, RefusesBrokenPatterns) {
     struct Case {
         std::string_view pattern, message_mentions;

@@ -61,8 +61,18 @@ protected:
         return add_menu_node(table, std::move(made));
     }
     std::vector<ResourceId> items(ResourceId container) { return live_items(table, container); }
+    // What the container's shown menu would make: {entries, submenu levels}.
+    std::pair<std::size_t, std::size_t> counts(ResourceId container) {
+        const MenuNode& node = **table.get<MenuNode>(container);
+        return {node.entries, node.levels};
+    }
+    std::expected<void, std::string> put(ResourceId container, std::vector<ResourceId> added) {
+        return insert_menu_items(table, container, added, std::nullopt);
+    }
     ResourceTable table;
 };
+
+using Counts = std::pair<std::size_t, std::size_t>;
 
 TEST_F(MenuModel, ItemsGoWhereTheyAreInsertedAndComeOutAgain) {
     const ResourceId menu = node(MenuKind::menu);
@@ -104,6 +114,94 @@ TEST_F(MenuModel, NoMenuInsideAMenuAndNoSubmenuInsideItself) {
     EXPECT_TRUE(items(inner).empty());
     // The same submenu twice side by side is no cycle.
     EXPECT_TRUE(insert_menu_items(table, menu, std::vector{outer, outer}, std::nullopt).has_value());
+}
+
+TEST_F(MenuModel, CountsFollowNestingSharingAndRemoval) {
+    const ResourceId menu = node(MenuKind::menu), outer = node(MenuKind::submenu), inner = node(MenuKind::submenu);
+    const ResourceId a = node(MenuKind::item), b = node(MenuKind::check);
+    put(inner, {a, b}).value();
+    put(menu, {inner, inner}).value();  // one submenu at two places
+    EXPECT_EQ(counts(inner), Counts(2, 0));
+    EXPECT_EQ(counts(menu), Counts(6, 1));
+    put(inner, {a}).value();  // reaches both places
+    EXPECT_EQ(counts(menu), Counts(8, 1));
+    put(outer, {inner}).value();
+    put(menu, {outer}).value();  // and a third, one level deeper
+    EXPECT_EQ(counts(outer), Counts(4, 1));
+    EXPECT_EQ(counts(menu), Counts(13, 2));
+
+    remove_menu_item(table, menu, inner).value();
+    EXPECT_EQ(counts(menu), Counts(9, 2));
+    EXPECT_EQ(remove_menu_item_at(table, outer, 0).value(), inner);
+    EXPECT_EQ(counts(outer), Counts(0, 0));
+    EXPECT_EQ(counts(menu), Counts(5, 1));
+
+    // Closing takes a node out at every place it stood, inside what holds it too.
+    close_menu_node(table, a).value();
+    EXPECT_EQ(counts(inner), Counts(1, 0));
+    EXPECT_EQ(counts(menu), Counts(3, 1));
+    close_menu_node(table, inner).value();
+    EXPECT_EQ(counts(menu), Counts(1, 1));
+    EXPECT_FALSE(close_menu_node(table, inner).has_value());
+}
+
+TEST_F(MenuModel, TheEntryCapCountsEveryPlaceAndRefusesOnePastIt) {
+    const ResourceId menu = node(MenuKind::menu), shared = node(MenuKind::submenu), leaf = node(MenuKind::item);
+    put(shared, std::vector(999, leaf)).value();
+    // Two places of 1 + 999 entries each: exactly the cap.
+    ASSERT_TRUE(put(menu, {shared, shared}).has_value());
+    EXPECT_EQ(counts(menu), Counts(max_menu_entries, 1));
+    // One more inside the shared submenu is two more in the menu, which is never shown.
+    EXPECT_EQ(put(shared, {leaf}).error(),
+              "this would give menu " + std::to_string(menu) +
+                  " 2002 entries, more than 2000 (an entry counts at every place it stands, shown or not)");
+    EXPECT_EQ(items(shared).size(), 999u);
+    EXPECT_EQ(counts(shared), Counts(999, 0));
+    EXPECT_EQ(counts(menu), Counts(max_menu_entries, 1));
+
+    const ResourceId flat = node(MenuKind::submenu);
+    ASSERT_TRUE(put(flat, std::vector(max_menu_entries, leaf)).has_value());
+    EXPECT_EQ(put(flat, {leaf}).error(),
+              "this would give submenu " + std::to_string(flat) +
+                  " 2001 entries, more than 2000 (an entry counts at every place it stands, shown or not)");
+    EXPECT_EQ(items(flat).size(), max_menu_entries);
+}
+
+TEST_F(MenuModel, SubmenusNestAtMostThirtyTwoLevelsBelowAMenu) {
+    ResourceId chain = node(MenuKind::submenu);
+    std::vector<ResourceId> levels{chain};  // levels[k] has k levels of submenus below it
+    for (std::size_t depth = 1; depth <= max_menu_nesting; ++depth) {
+        const ResourceId above = node(MenuKind::submenu);
+        put(above, {chain}).value();
+        chain = above;
+        levels.push_back(chain);
+    }
+    EXPECT_EQ(counts(chain), Counts(max_menu_nesting, max_menu_nesting));
+    const ResourceId menu = node(MenuKind::menu);
+    ASSERT_TRUE(put(menu, {levels[max_menu_nesting - 1]}).has_value());
+    EXPECT_EQ(put(menu, {chain}).error(),
+              "this would nest submenus 33 levels deep in menu " + std::to_string(menu) + ", more than 32");
+    // Deepening what the menu holds already is refused the same way.
+    const ResourceId deeper = node(MenuKind::submenu);
+    EXPECT_TRUE(put(levels[0], {deeper}).error().starts_with("this would nest submenus 33 levels deep in "));
+    EXPECT_TRUE(items(levels[0]).empty());
+}
+
+// Each level ten copies of the level below, appended once per level into a submenu nobody
+// shows: the fourth level would make 11,110 entries and is refused at once.
+TEST_F(MenuModel, TenfoldLevelsAreRefusedWhereTheyPassTheCap) {
+    ResourceId below = node(MenuKind::item);
+    for (std::size_t depth = 1; depth <= 3; ++depth) {
+        const ResourceId level = node(MenuKind::submenu);
+        put(level, std::vector(10, below)).value();
+        below = level;
+    }
+    EXPECT_EQ(counts(below), Counts(1110, 2));
+    const ResourceId fourth = node(MenuKind::submenu);
+    EXPECT_EQ(put(fourth, std::vector(10, below)).error(),
+              "this would give submenu " + std::to_string(fourth) +
+                  " 11110 entries, more than 2000 (an entry counts at every place it stands, shown or not)");
+    EXPECT_EQ(counts(fourth), Counts(0, 0));
 }
 
 TEST_F(MenuModel, FindSearchesSubmenusDepthFirst) {
@@ -324,40 +422,31 @@ TEST_F(MenuCommands, APageHoldsABoundedNumberOfMenuNodes) {
     EXPECT_TRUE(call("menu", "new", item).has_value());
 }
 
-TEST_F(MenuCommands, MenusTooLargeToShowAreRefused) {
-    // Each level holds the level below twice: eleven levels would show 4095 entries.
-    json level = make("item", {{"text", "leaf"}});
-    std::vector<json> levels;
-    for (int depth = 0; depth < 11; ++depth) {
-        level = make("submenu", {{"text", "level"}, {"items", {level["rid"], level["rid"]}}});
-        levels.push_back(level);
-    }
-    const json big = make("menu", {{"items", {level["rid"]}}});
-    const std::string too_large = "menu " + big["rid"].dump() +
-                                  " is too large to show: it would make more than 2000 entries (an item counts at "
-                                  "every place it stands)";
-    EXPECT_EQ(error("menu", "set_as_window_menu", {{"rid", big["rid"]}}), too_large);
-    EXPECT_EQ(error("menu", "popup", {{"rid", big["rid"]}}), too_large);
-    EXPECT_TRUE(backend.window_menus.empty());
-    EXPECT_TRUE(backend.popups.empty());
-
-    // Ten levels fit; growing a shown menu past the limit is refused and changes nothing.
-    const json shown = make("menu", {{"items", {levels[8]["rid"]}}});
-    answer("menu", "set_as_window_menu", {{"rid", shown["rid"]}});
+TEST_F(MenuCommands, AChangePastTheCapsLeavesTheShownMenuAsItWas) {
+    const json leaf = make("item", {{"text", "leaf"}});
+    const json shared = make("submenu", {{"text", "shared"}, {"items", std::vector(999, leaf["rid"])}});
+    const json menu = make("menu", {{"items", {shared["rid"], shared["rid"]}}});
+    answer("menu", "set_as_window_menu", {{"rid", menu["rid"]}});
     const json before = shape(backend.window_menus["main"]->items);
-    EXPECT_TRUE(error("menu", "append", {{"rid", shown["rid"]}, {"items", levels[9]["rid"]}})
-                    .starts_with("menu " + shown["rid"].dump() + " is too large to show"));
+    const int changes = backend.entry_changes;
+    EXPECT_TRUE(error("menu", "append", {{"rid", shared["rid"]}, {"items", leaf["rid"]}})
+                    .starts_with("this would give menu " + menu["rid"].dump() + " 2002 entries"));
+    EXPECT_EQ(backend.entry_changes, changes);
     EXPECT_EQ(shape(backend.window_menus["main"]->items), before);
-    EXPECT_EQ(live_items(runtime.resources(), shown["rid"]).size(), 1u);
 
-    // Depth alone is bounded too.
-    json chain = make("item", {{"text", "deep"}});
-    for (std::size_t depth = 0; depth <= max_menu_nesting; ++depth) {
-        chain = make("submenu", {{"text", "d"}, {"items", {chain["rid"]}}});
-    }
-    const json deep = make("menu", {{"items", {chain["rid"]}}});
-    EXPECT_EQ(error("menu", "set_as_window_menu", {{"rid", deep["rid"]}}),
-              "menu " + deep["rid"].dump() + " nests submenus more than 32 levels deep");
+    // A closed item leaves room at every place it stood.
+    answer("resources", "close", {{"rid", leaf["rid"]}});
+    const json other = make("item", {{"text", "other"}});
+    EXPECT_EQ(answer("menu", "append", {{"rid", shared["rid"]}, {"items", std::vector(999, other["rid"])}}), nullptr);
+    EXPECT_EQ(shape(backend.window_menus["main"]->items), shape(menu_view(runtime.resources(), menu["rid"]).items));
+
+    // A new node whose items pass the caps is never made.
+    make("submenu", {{"text", "flat"}, {"items", std::vector(max_menu_entries, other["rid"])}});
+    const std::size_t held = runtime.resources().count_owned<MenuNode>("main");
+    EXPECT_EQ(error("menu", "new", {{"kind", "submenu"}, {"options", {{"items", std::vector(2001, other["rid"])}}}}),
+              "argument \"items\": this would give the new submenu 2001 entries, more than 2000 (an entry counts at "
+              "every place it stands, shown or not)");
+    EXPECT_EQ(runtime.resources().count_owned<MenuNode>("main"), held);
 }
 
 }  // namespace

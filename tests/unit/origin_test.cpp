@@ -54,6 +54,30 @@ TEST(ClassifyOrigin, EveryPageIsRemoteWithoutAFrontendUrl) {
         "file:///srv/app/index.html", tenon::FrontendSource{std::filesystem::path("/srv/app")})));
 }
 
+// A URL without a host has no origin to share, even with a frontend that has none either.
+TEST(ClassifyOrigin, APageWithoutAHostIsNeverLocal) {
+    struct Case {
+        std::string_view frontend, page;
+        bool local;
+    };
+    constexpr Case cases[] = {
+        {"file:///srv/app/index.html", "file:///srv/app/index.html", false},
+        {"app:/index.html", "app:/other.html", false},
+        {"http://a/", "http://a/other", true},  // the shortest host there is
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(std::holds_alternative<LocalOrigin>(tenon::classify_origin(c.page, frontend(c.frontend))), c.local)
+            << c.page;
+    }
+}
+
+TEST(OriginHeaderMatches, NeverAPageWithoutAHost) {
+    EXPECT_FALSE(tenon::origin_header_matches("file://", "file:///srv/app/index.html"));
+    EXPECT_FALSE(tenon::origin_header_matches("app:", "app:/index.html"));
+    EXPECT_FALSE(tenon::origin_header_matches("http://", "http://a/"));
+    EXPECT_TRUE(tenon::origin_header_matches("http://a", "http://a/"));
+}
+
 TEST(OriginHeaderMatches, OnlyTheCommittedPagesOwnOrigin) {
     struct Case {
         std::string_view header;

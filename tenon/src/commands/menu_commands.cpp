@@ -6,6 +6,7 @@
 #include "commands/arguments.hpp"
 #include "commands/image.hpp"
 #include "commands/labels.hpp"
+#include "commands/menu_counts.hpp"
 #include "commands/menu_display.hpp"
 #include "commands/menu_model.hpp"
 #include "core/runtime.hpp"
@@ -246,6 +247,9 @@ CommandResult new_node(const Invocation& invocation, Runtime& runtime) {
     for (ResourceId item : items) {
         auto held = table.get<MenuNode>(item);
         if (!held) return std::unexpected("argument \"items\": " + held.error());
+    }
+    if (auto past = past_caps("the new " + kind_name, counts_of_items(table, items))) {
+        return std::unexpected("argument \"items\": " + *past);
     }
     const ResourceId rid = add_menu_node(table, std::move(*node), invocation.webview);
     if (!items.empty()) {

@@ -42,34 +42,18 @@ void settle_tree(Runtime& runtime, ResourceId root) {
     }
 }
 
-// The menus that windows show now; windows that are gone are forgotten on the way.
-std::vector<ResourceId> shown_menus(Runtime& runtime) {
-    std::vector<ResourceId> shown;
-    const auto& open = runtime.window_labels();
-    runtime.resources().for_each<MenuNode>([&](ResourceId rid, MenuNode& node) {
-        std::erase_if(node.shown_in,
-                      [&](const std::string& window) { return std::ranges::find(open, window) == open.end(); });
-        if (!node.shown_in.empty()) shown.push_back(rid);
-    });
-    return shown;
-}
-
-std::expected<void, std::string> check_shown_sizes(Runtime& runtime) {
-    for (ResourceId menu : shown_menus(runtime)) {
-        if (auto fits = check_menu_size(runtime.resources(), menu); !fits) return fits;
-    }
-    return {};
-}
-
 }  // namespace
 
 std::expected<nlohmann::json, std::string> show_window_menu(Runtime& runtime, ResourceId rid,
                                                             const std::vector<std::string>& windows) {
     ResourceTable& table = runtime.resources();
-    if (auto fits = check_menu_size(table, rid); !fits) return std::unexpected(fits.error());
     settle_tree(runtime, rid);
     nlohmann::json previous = nullptr;
+    const auto& open = runtime.window_labels();
     table.for_each<MenuNode>([&](ResourceId held_rid, MenuNode& held) {
+        // Windows that are gone are forgotten on the way.
+        std::erase_if(held.shown_in,
+                      [&](const std::string& window) { return std::ranges::find(open, window) == open.end(); });
         for (const std::string& window : windows) {
             auto shown = std::ranges::find(held.shown_in, window);
             if (shown == held.shown_in.end()) continue;
@@ -86,7 +70,6 @@ std::expected<nlohmann::json, std::string> show_window_menu(Runtime& runtime, Re
 
 std::expected<void, std::string> pop_up_menu(Runtime& runtime, ResourceId menu, const std::string& window,
                                              std::optional<PhysicalPosition> at) {
-    if (auto fits = check_menu_size(runtime.resources(), menu); !fits) return fits;
     settle_tree(runtime, menu);
     runtime.set_menu_activation(on_activated);
     runtime.backend().popup_menu(window, menu_view(runtime.resources(), menu), at);
@@ -98,13 +81,7 @@ std::expected<void, std::string> insert_items(Runtime& runtime, ResourceId conta
     ResourceTable& table = runtime.resources();
     if (table.holds<MenuNode>(container)) settle(runtime, container);
     if (auto inserted = insert_menu_items(table, container, items, position); !inserted) return inserted;
-    std::vector<ResourceId>& held = (*table.get<MenuNode>(container))->items;
-    const std::size_t at = position.value_or(held.size() - items.size());
-    if (auto fits = check_shown_sizes(runtime); !fits) {
-        held.erase(held.begin() + static_cast<std::ptrdiff_t>(at),
-                   held.begin() + static_cast<std::ptrdiff_t>(at + items.size()));
-        return fits;
-    }
+    const std::size_t at = position.value_or((*table.get<MenuNode>(container))->items.size() - items.size());
     std::vector<MenuEntryView> views;
     for (ResourceId item : items) {
         settle_tree(runtime, item);

@@ -25,8 +25,8 @@ std::expected<nlohmann::json, std::string> show_window_menu(Runtime& runtime, Re
 std::expected<void, std::string> pop_up_menu(Runtime& runtime, ResourceId menu, const std::string& window,
                                              std::optional<PhysicalPosition> at);
 
-// The model's changes, passed on to every shown menu; a change that would make a shown menu too
-// large to show is refused and leaves everything as it was.
+// The model's changes, passed on to every shown menu; a change that the model refuses leaves
+// everything as it was.
 std::expected<void, std::string> insert_items(Runtime& runtime, ResourceId container,
                                               std::span<const ResourceId> items, std::optional<std::size_t> position);
 std::expected<void, std::string> remove_item(Runtime& runtime, ResourceId container, ResourceId item);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "commands/accelerator.hpp"
+#include "commands/menu_counts.hpp"
 
 namespace tenon {
 namespace {
@@ -26,22 +27,6 @@ MenuNode* node_of(ResourceTable& table, ResourceId id) {
     return node ? *node : nullptr;
 }
 
-// Whether `inner` is `outer` or stands somewhere inside it.
-bool contains(ResourceTable& table, ResourceId outer, ResourceId inner) {
-    std::vector<ResourceId> pending{outer};
-    std::unordered_set<ResourceId> seen;
-    while (!pending.empty()) {
-        const ResourceId id = pending.back();
-        pending.pop_back();
-        if (id == inner) return true;
-        if (!seen.insert(id).second) continue;
-        if (MenuNode* node = node_of(table, id); node != nullptr && node->holds_items()) {
-            pending.insert(pending.end(), node->items.begin(), node->items.end());
-        }
-    }
-    return false;
-}
-
 std::expected<MenuNode*, std::string> container_of(ResourceTable& table, ResourceId id) {
     auto node = table.get<MenuNode>(id);
     if (!node) return std::unexpected(node.error());
@@ -50,6 +35,19 @@ std::expected<MenuNode*, std::string> container_of(ResourceTable& table, Resourc
                                ", not a menu or submenu");
     }
     return *node;
+}
+
+// Takes the item at `at` out of the container, and its entries out of the counts.
+void take_out(ResourceTable& table, ResourceId container, std::size_t at) {
+    std::vector<ResourceId>& held = node_of(table, container)->items;
+    const ResourceId id = held[at];
+    held.erase(held.begin() + static_cast<std::ptrdiff_t>(at));
+    MenuNode& item = *node_of(table, id);
+    if (auto place = item.held_by.find(container); place != item.held_by.end() && --place->second == 0) {
+        item.held_by.erase(place);
+    }
+    const ItemsChange change{container, -static_cast<std::ptrdiff_t>(entries_of_item(item)), std::nullopt};
+    apply_recounts(table, recount(table, holders_upward(table, std::span(&container, 1)), std::span(&change, 1)));
 }
 
 MenuEntryView::Kind view_kind(const MenuNode& node) {
@@ -79,7 +77,7 @@ MenuEntryView fields_of(ResourceId id, const MenuNode& node) {
     return view;
 }
 
-// Depth is bounded by check_menu_size before anything is shown.
+// Depth is bounded by max_menu_nesting, which every change keeps.
 std::vector<MenuEntryView> item_views(ResourceTable& table, ResourceId container) {
     std::vector<MenuEntryView> views;
     for (ResourceId id : live_items(table, container)) views.push_back(menu_entry_view(table, id));
@@ -151,9 +149,36 @@ std::expected<void, std::string> check_menu_room(const ResourceTable& table, std
 
 ResourceId add_menu_node(ResourceTable& table, MenuNode node, std::string owner) {
     const bool needs_id = node.id.empty();
+    const MenuCounts counts = counts_of_items(table, node.items);
+    node.entries = counts.entries;
+    node.levels = counts.levels;
+    node.held_by.clear();
     const ResourceId rid = table.add(std::move(node), std::move(owner));
-    if (needs_id) node_of(table, rid)->id = "tenon-menu-" + std::to_string(rid);
+    MenuNode& added = *node_of(table, rid);
+    if (needs_id) added.id = "tenon-menu-" + std::to_string(rid);
+    for (ResourceId id : added.items) {
+        if (MenuNode* item = node_of(table, id)) ++item->held_by[rid];
+    }
     return rid;
+}
+
+std::expected<void, std::string> close_menu_node(ResourceTable& table, ResourceId rid) {
+    MenuNode* node = node_of(table, rid);
+    if (node == nullptr) return table.close(rid);
+    // Every place the node stood goes from its holders' counts, and it holds nothing any more.
+    const std::size_t each = entries_of_item(*node);
+    std::vector<ItemsChange> changes;
+    std::vector<ResourceId> holders;
+    for (const auto& [holder, times] : node->held_by) {
+        changes.push_back({holder, -static_cast<std::ptrdiff_t>(times * each), std::nullopt});
+        holders.push_back(holder);
+    }
+    for (ResourceId id : node->items) {
+        if (MenuNode* item = node_of(table, id)) item->held_by.erase(rid);
+    }
+    if (auto closed = table.close(rid); !closed) return closed;
+    apply_recounts(table, recount(table, holders_upward(table, holders), changes));
+    return {};
 }
 
 std::vector<ResourceId> live_items(ResourceTable& table, ResourceId container) {
@@ -188,6 +213,9 @@ std::expected<void, std::string> insert_menu_items(ResourceTable& table, Resourc
         return std::unexpected("argument \"position\" must be from 0 to " + std::to_string(count) + ", not " +
                                std::to_string(*position));
     }
+    // The container and everything that holds it: none of them may become its own item.
+    const std::vector<ResourceId> order = holders_upward(table, std::span(&container, 1));
+    const std::unordered_set<ResourceId> above(order.begin(), order.end());
     for (ResourceId item : items) {
         auto node = table.get<MenuNode>(item);
         if (!node) return std::unexpected(node.error());
@@ -195,14 +223,22 @@ std::expected<void, std::string> insert_menu_items(ResourceTable& table, Resourc
             return std::unexpected("resource " + std::to_string(item) + " is a menu, which cannot be an item; "
                                    "use a submenu");
         }
-        if (contains(table, item, container)) {
+        if (above.contains(item)) {
             return std::unexpected("resource " + std::to_string(item) + " cannot go into resource " +
                                    std::to_string(container) + ": the submenu would hold itself");
         }
     }
+    const MenuCounts added = counts_of_items(table, items);
+    const ItemsChange change{container, static_cast<std::ptrdiff_t>(added.entries),
+                             std::max((*menu)->levels, added.levels)};
+    const std::vector<Recount> recounts = recount(table, order, std::span(&change, 1));
+    if (auto fits = check_caps(table, recounts); !fits) return fits;
+
     std::vector<ResourceId>& held = (*menu)->items;
     held.insert(position ? held.begin() + static_cast<std::ptrdiff_t>(*position) : held.end(), items.begin(),
                 items.end());
+    for (ResourceId item : items) ++node_of(table, item)->held_by[container];
+    apply_recounts(table, recounts);
     return {};
 }
 
@@ -218,7 +254,7 @@ std::expected<std::size_t, std::string> remove_menu_item(ResourceTable& table, R
                                std::to_string(container));
     }
     const auto position = static_cast<std::size_t>(found - held.begin());
-    held.erase(found);
+    take_out(table, container, position);
     return position;
 }
 
@@ -235,7 +271,7 @@ std::expected<ResourceId, std::string> remove_menu_item_at(ResourceTable& table,
                                                 ", not " + std::to_string(position));
     }
     const ResourceId removed = held[position];
-    held.erase(held.begin() + static_cast<std::ptrdiff_t>(position));
+    take_out(table, container, position);
     return removed;
 }
 
@@ -257,34 +293,6 @@ std::optional<ResourceId> find_menu_item(ResourceTable& table, ResourceId contai
         if (node->holds_items() && seen.insert(item).second) path.emplace_back(item, 0);
     }
     return std::nullopt;
-}
-
-std::expected<void, std::string> check_menu_size(ResourceTable& table, ResourceId menu) {
-    std::size_t entries = 0;
-    // (container, depth); a shared submenu is walked again at each place, as showing it would.
-    std::vector<std::pair<ResourceId, std::size_t>> pending{{menu, 0}};
-    while (!pending.empty()) {
-        const auto [container, depth] = pending.back();
-        pending.pop_back();
-        const MenuNode* holder = node_of(table, container);
-        if (holder == nullptr) continue;
-        for (ResourceId item : holder->items) {
-            const MenuNode* node = node_of(table, item);
-            if (node == nullptr) continue;
-            if (++entries > max_shown_menu_entries) {
-                return std::unexpected("menu " + std::to_string(menu) + " is too large to show: it would make more than " +
-                                       std::to_string(max_shown_menu_entries) +
-                                       " entries (an item counts at every place it stands)");
-            }
-            if (!node->holds_items()) continue;
-            if (depth + 1 > max_menu_nesting) {
-                return std::unexpected("menu " + std::to_string(menu) + " nests submenus more than " +
-                                       std::to_string(max_menu_nesting) + " levels deep");
-            }
-            pending.emplace_back(item, depth + 1);
-        }
-    }
-    return {};
 }
 
 MenuView menu_view(ResourceTable& table, ResourceId menu) { return MenuView{menu, item_views(table, menu)}; }

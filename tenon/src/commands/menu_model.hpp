@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/backend.hpp"
@@ -27,10 +28,11 @@ std::string menu_kind_phrase(MenuKind kind);
 // Menus and items one page (web view) may hold: thousands more than a studio page makes, and
 // still a table that any walk over it finishes at once.
 inline constexpr std::size_t max_menu_nodes_per_page = 10000;
-// What showing one menu may make, counting each entry at every place it stands: showing it is
-// then a matter of a moment, not of seconds.
-inline constexpr std::size_t max_shown_menu_entries = 2000;
-// Submenus inside submenus; deeper than any window system's menus are meant to go.
+// What one menu or submenu may make when shown, counting each entry at every place it stands,
+// inside its submenus too, whether anything is shown or not: showing it is then a matter of a
+// moment, and no change of a shared submenu multiplies past it.
+inline constexpr std::size_t max_menu_entries = 2000;
+// Submenus inside submenus below one menu; deeper than any window system's menus are meant to go.
 inline constexpr std::size_t max_menu_nesting = 32;
 
 struct MenuNode {
@@ -45,6 +47,14 @@ struct MenuNode {
     PredefinedAction action = PredefinedAction::separator;  // predefined items
     std::vector<ResourceId> items;                  // menus and submenus
     std::vector<std::string> shown_in;              // menus: the windows that show it as their menu
+
+    // Kept by every change of items, so that a change is weighed without walking what it makes.
+    // Menus and submenus: the entries that showing it makes (its items, and theirs, at every
+    // place they stand) and the submenu levels below it.
+    std::size_t entries = 0;
+    std::size_t levels = 0;
+    // The menus and submenus that hold this node, and how many times each.
+    std::unordered_map<ResourceId, std::size_t> held_by;
 
     bool holds_items() const { return kind == MenuKind::menu || kind == MenuKind::submenu; }
 };
@@ -78,8 +88,11 @@ const PredefinedItem& predefined_item(PredefinedAction action);
 // Room for `count` more nodes of `owner`, or the error text that refuses them.
 std::expected<void, std::string> check_menu_room(const ResourceTable& table, std::string_view owner,
                                                  std::size_t count);
-// Stores the node for `owner`; a node without an id gets one made from its resource id.
+// Stores the node for `owner`; a node without an id gets one made from its resource id. Items it
+// comes with are counted; they must fit the caps (the shell's own menus do).
 ResourceId add_menu_node(ResourceTable& table, MenuNode node, std::string owner = {});
+// Closes the node and takes it out of the counts of every menu that holds it.
+std::expected<void, std::string> close_menu_node(ResourceTable& table, ResourceId node);
 
 // The container's items that are still in the table.
 std::vector<ResourceId> live_items(ResourceTable& table, ResourceId container);
@@ -87,7 +100,8 @@ std::vector<ResourceId> live_items(ResourceTable& table, ResourceId container);
 std::vector<std::size_t> drop_closed_items(ResourceTable& table, ResourceId container);
 
 // Puts `items` into the menu or submenu `container` at `position` (the end when absent).
-// A menu is no item, and a submenu cannot end up inside itself.
+// A menu is no item, and a submenu cannot end up inside itself. A change that would take any
+// menu past max_menu_entries or max_menu_nesting is refused, and changes nothing.
 std::expected<void, std::string> insert_menu_items(ResourceTable& table, ResourceId container,
                                                    std::span<const ResourceId> items,
                                                    std::optional<std::size_t> position);
@@ -98,10 +112,6 @@ std::expected<ResourceId, std::string> remove_menu_item_at(ResourceTable& table,
                                                            std::size_t position);
 // The first item with this id, searching submenus depth first.
 std::optional<ResourceId> find_menu_item(ResourceTable& table, ResourceId container, std::string_view id);
-
-// Whether showing the menu stays within max_shown_menu_entries and max_menu_nesting; the walk
-// stops at the first entry past them, so it costs no more than a menu that fits.
-std::expected<void, std::string> check_menu_size(ResourceTable& table, ResourceId menu);
 
 // What the backend shows for the menu, or for one entry with everything inside it.
 MenuView menu_view(ResourceTable& table, ResourceId menu);

@@ -1,6 +1,7 @@
 #include "commands/resources_commands.hpp"
 
 #include "commands/arguments.hpp"
+#include "commands/menu_model.hpp"
 #include "core/resource_table.hpp"
 #include "core/runtime.hpp"
 
@@ -11,7 +12,10 @@ CommandResult close(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     const auto rid = args.integer<ResourceId>("rid");
     if (args.failed()) return arguments_error(args);
-    if (auto closed = runtime.resources().close(rid); !closed) return std::unexpected(closed.error());
+    // A menu node leaves the counts of the menus that hold it; anything else just goes.
+    ResourceTable& table = runtime.resources();
+    auto closed = table.holds<MenuNode>(rid) ? close_menu_node(table, rid) : table.close(rid);
+    if (!closed) return std::unexpected(closed.error());
     return nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "core/backend.hpp"
 #include "core/bridge_protocol.hpp"
 #include "core/dispatch.hpp"
+#include "core/download_source.hpp"
 #include "tenon/shell_context.hpp"
 
 namespace tenon {
@@ -50,6 +51,9 @@ public:
     // The web view is on its way to `url`, or no longer on its way anywhere.
     virtual void navigation_pending(std::string_view label, std::optional<std::string> url) = 0;
     virtual void window_event(std::string_view label, const WindowEvent& event) = 0;
+    // Whether a download that the window's web view started may go on: only one that the app's
+    // own top document asked for.
+    virtual bool download_allowed(std::string_view label, const DownloadRequest& request) const = 0;
 
     // --- page calls
     // The key for a document of `origin` (as its bridge world reports it): the local key only

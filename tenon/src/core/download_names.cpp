@@ -1,11 +1,16 @@
 #include "core/download_names.hpp"
 
+#include "core/code_point_tables.hpp"
 #include "core/printable_text.hpp"
 
 namespace tenon {
 namespace {
 
-bool separator(char c) { return c == '/' || c == '\\'; }
+// Separators and what looks like one, and what shows nothing.
+bool unsafe_in_name(char32_t point) {
+    return point == '/' || point == '\\' || in_code_points(slash_like_code_points, point) ||
+           in_code_points(invisible_code_points, point);
+}
 
 // Where the extension starts (at its dot), if the name has one after a non-empty stem.
 std::size_t extension_start(std::string_view name) {
@@ -29,10 +34,7 @@ std::string_view trimmed(std::string_view name) {
 }  // namespace
 
 std::string safe_download_name(std::string_view suggested) {
-    std::string name = replace_unprintable(suggested, "_");
-    for (char& c : name) {
-        if (separator(c)) c = '_';
-    }
+    std::string name = replace_code_points(suggested, "_", unsafe_in_name);
     std::string_view kept = trimmed(name);
     if (kept.size() > longest_download_name) {
         const std::string_view extension = kept.substr(extension_start(kept));

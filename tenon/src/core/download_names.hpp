@@ -16,7 +16,8 @@ inline constexpr std::string_view fallback_download_name = "download";
 inline constexpr std::size_t longest_download_name = 200;
 
 // `suggested` (from the server or the page) as a plain file name of the download folder:
-// separators and unprintable characters become "_", leading dots and spaces and trailing
+// separators, their look-alikes and invisible characters (code_point_tables.hpp) and stray
+// bytes become "_", leading dots and spaces and trailing
 // dots and spaces go, an overlong name is shortened keeping its extension, and an empty
 // result is the fallback name.
 std::string safe_download_name(std::string_view suggested);

@@ -4,17 +4,15 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/code_point_tables.hpp"
+
 namespace tenon {
 namespace {
 
+// Printable ASCII never is (the table holds only the controls of ASCII), and it is most of what
+// comes here: it skips the search.
 bool unprintable(char32_t point) {
-    return point < 0x20 || (point >= 0x7f && point <= 0x9f) ||  // C0, DEL, C1
-           point == 0xad ||                                      // soft hyphen
-           (point >= 0x200b && point <= 0x200f) ||               // zero-width, direction marks
-           (point >= 0x2028 && point <= 0x202e) ||               // separators, embeddings
-           (point >= 0x2060 && point <= 0x206f) ||               // joiners, isolates
-           point == 0xfeff || (point >= 0xfff9 && point <= 0xfffb) || point == 0xfffe || point == 0xffff ||
-           (point >= 0xe0000 && point <= 0xe007f);               // tags
+    return (point < 0x20 || point >= 0x7f) && in_code_points(invisible_code_points, point);
 }
 
 // Lower-case hexadecimal digits, at least `width` of them.
@@ -60,9 +58,10 @@ std::optional<Decoded> decode_one(std::string_view text) {
     return Decoded{point, length};
 }
 
-// Calls `keep(piece)` for each printable stretch and `mark(escape)` for each piece that is not.
-template <class Keep, class Mark>
-void walk_unprintable(std::string_view text, Keep keep, Mark mark) {
+// Calls `keep(piece)` for each code point that `replaced` keeps and `mark(escape)` for each one
+// it does not, and for each stray byte.
+template <class Replaced, class Keep, class Mark>
+void walk_code_points(std::string_view text, Replaced replaced, Keep keep, Mark mark) {
     while (!text.empty()) {
         auto decoded = decode_one(text);
         if (!decoded) {
@@ -70,7 +69,7 @@ void walk_unprintable(std::string_view text, Keep keep, Mark mark) {
             text.remove_prefix(1);
             continue;
         }
-        if (!unprintable(decoded->point)) {
+        if (!replaced(decoded->point)) {
             keep(text.substr(0, decoded->length));
         } else if (decoded->point <= 0xffff) {
             mark("\\u" + hex(decoded->point, 4));
@@ -81,27 +80,30 @@ void walk_unprintable(std::string_view text, Keep keep, Mark mark) {
     }
 }
 
-bool plain_ascii(std::string_view text) {
-    return std::ranges::all_of(text, [](char c) { return c >= 0x20 && c < 0x7f; });
+// Names are almost always plain ASCII that stays as it is: such text goes back untouched.
+template <class Replaced>
+bool kept_whole(std::string_view text, Replaced replaced) {
+    return std::ranges::all_of(text, [&](char c) { return c >= 0x20 && c < 0x7f && !replaced(char32_t(c)); });
 }
 
 }  // namespace
 
 std::string escape_unprintable(std::string_view text) {
-    // Names are almost always plain ASCII: hand them back untouched.
-    if (plain_ascii(text)) return std::string(text);
+    if (kept_whole(text, unprintable)) return std::string(text);
     std::string shown;
     shown.reserve(text.size() + 16);
-    walk_unprintable(
-        text, [&](std::string_view piece) { shown.append(piece); }, [&](const std::string& escape) { shown += escape; });
+    walk_code_points(
+        text, unprintable, [&](std::string_view piece) { shown.append(piece); },
+        [&](const std::string& escape) { shown += escape; });
     return shown;
 }
 
-std::string replace_unprintable(std::string_view text, std::string_view replacement) {
-    if (plain_ascii(text)) return std::string(text);
+std::string replace_code_points(std::string_view text, std::string_view replacement, bool (*replaced)(char32_t)) {
+    if (kept_whole(text, replaced)) return std::string(text);
     std::string kept;
-    walk_unprintable(
-        text, [&](std::string_view piece) { kept.append(piece); }, [&](const std::string&) { kept.append(replacement); });
+    walk_code_points(
+        text, replaced, [&](std::string_view piece) { kept.append(piece); },
+        [&](const std::string&) { kept.append(replacement); });
     return kept;
 }
 

@@ -111,6 +111,13 @@ std::optional<CallerOrigin> Runtime::page_origin(std::string_view label) const {
     return window->origin;
 }
 
+bool Runtime::download_allowed(std::string_view label, const DownloadRequest& request) const {
+    const Window* window = find(label);
+    // The committed page, not where the view is going: a download ends the navigation it came from.
+    return window != nullptr &&
+           asked_by_app_page(request, window->committed_url, context_.config.build.frontend_location);
+}
+
 const std::string& Runtime::key_for_origin(std::string_view origin) const {
     const bool local = std::holds_alternative<LocalOrigin>(classify_origin(origin, context_.config.build.frontend_location));
     return keys_.of_kind(local ? KeyKind::local : KeyKind::remote).text();

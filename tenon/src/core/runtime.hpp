@@ -118,6 +118,7 @@ public:
     void page_committed(std::string_view label, std::string url) override;
     void navigation_pending(std::string_view label, std::optional<std::string> url) override;
     void window_event(std::string_view label, const WindowEvent& event) override;
+    bool download_allowed(std::string_view label, const DownloadRequest& request) const override;
     const std::string& key_for_origin(std::string_view origin) const override;
     bool key_fits(std::string_view label, std::string_view key) const override;
     bool origin_header_fits(std::string_view label, std::string_view origin_header) const override;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "backend/gtk/boundary.hpp"
+#include "backend/gtk/gtk_backend.hpp"
 #include "core/download_names.hpp"
 #include "platform/user_directories.hpp"
 
@@ -51,8 +52,9 @@ void release_file(const ClaimedFile& file) {
     if (status.st_dev == file.device && status.st_ino == file.inode) ::unlink(file.path.c_str());
 }
 
-// What one download holds on to.
+// What one download holds on to; a refused one never gets a file.
 struct DownloadClaim {
+    bool refused = false;
     std::optional<ClaimedFile> destination;
 };
 
@@ -92,6 +94,10 @@ void on_failed(WebKitDownload* download, GError*, gpointer) {
 
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) {
     at_boundary([&] {
+        if (DownloadClaim* claim = claim_of(download); claim != nullptr && claim->refused) {
+            webkit_download_cancel(download);
+            return;
+        }
         auto folder = platform::user_directory(platform::UserDirectory::downloads);
         if (folder) g_mkdir_with_parents(folder->c_str(), 0755);
         auto claim = std::make_unique<DownloadClaim>();
@@ -116,18 +122,39 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
     return TRUE;
 }
 
-void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+std::optional<std::string> header(SoupMessageHeaders* headers, const char* name) {
+    const char* value = headers != nullptr ? soup_message_headers_get_one(headers, name) : nullptr;
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+}
+
+// What the engine set on the request; a page script can set none of these.
+DownloadRequest request_of(WebKitDownload* download) {
+    WebKitURIRequest* request = webkit_download_get_request(download);
+    SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+    const char* uri = webkit_uri_request_get_uri(request);
+    return DownloadRequest{uri != nullptr ? uri : "", header(headers, "Referer"), header(headers, "Sec-Fetch-Dest")};
+}
+
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
+    auto& backend = *static_cast<GtkBackend*>(data);
     at_boundary([&] {
         webkit_download_set_allow_overwrite(download, FALSE);
         g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), nullptr);
         g_signal_connect(download, "failed", G_CALLBACK(on_failed), nullptr);
+        WebKitWebView* view = webkit_download_get_web_view(download);
+        const WindowEntry* entry = view != nullptr ? backend.find_window(view) : nullptr;
+        if (entry == nullptr || !backend.host().download_allowed(entry->label, request_of(download))) {
+            // Marked as well, so that no destination is ever claimed should the engine still ask.
+            g_object_set_data_full(G_OBJECT(download), claim_key, new DownloadClaim{true, std::nullopt}, drop_claim);
+            webkit_download_cancel(download);
+        }
     });
 }
 
 }  // namespace
 
-void handle_downloads(WebKitWebContext* context) {
-    g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), nullptr);
+void handle_downloads(WebKitWebContext* context, GtkBackend& backend) {
+    g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), &backend);
 }
 
 }  // namespace tenon::gtk

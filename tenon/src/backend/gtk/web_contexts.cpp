@@ -33,7 +33,7 @@ GObjectRef<WebKitWebContext> new_web_context(const std::optional<ProfileFolders>
     webkit_security_manager_register_uri_scheme_as_secure(security, bridge_scheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, bridge_scheme);
     register_scheme_transport(context.get(), backend);
-    handle_downloads(context.get());
+    handle_downloads(context.get(), backend);
     return context;
 }
 
