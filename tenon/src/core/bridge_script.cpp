@@ -140,7 +140,7 @@ constexpr std::string_view bridge_template = R"js((function () {
   const LIMIT_TEXT = '@LIMIT_TEXT@';
 
   let key = null;
-  const keyReady = post(['key', location.origin]).then((given) => { key = given; return given; });
+  const keyReady = post('key ' + location.origin).then((given) => { key = given; return given; });
 
   function answer(id, json) {
     document.dispatchEvent(new CustomEvent('tenon:answer', { detail: id + ' ' + json }));
@@ -149,10 +149,11 @@ constexpr std::string_view bridge_template = R"js((function () {
     answer(id, JSON.stringify(String(text)));
   }
 
-  // The shell settles the reply with the answer's JSON text or with {error: text}; a call it
-  // drops is never answered.
+  // One text, "<key> <body>": an array would cost a conversion per element on both sides of the
+  // process boundary. The shell settles the reply with the answer's JSON text or with
+  // {error: text}; a call it drops is never answered.
   function viaMessage(given, body, callback, error) {
-    post([given, body]).then((reply) => {
+    post(given + ' ' + body).then((reply) => {
       if (typeof reply === 'string') answer(callback, reply);
       else if (reply !== null && typeof reply === 'object') fail(error, reply.error);
     }, () => {});
