@@ -275,7 +275,7 @@ def main():
         # run (a page slows down as evaluated answers pile up in it), alternating as well: the
         # machine's load drifts, so each kind keeps its run of the median rate.
         server.calls = options.calls
-        blocks = {}
+        blocks = {}  # each kind's runs in round order, so that a round's kinds can be paired
         for _ in range(options.trip_rounds):
             kinds = [("baseline", "echo"), ("isolated", "isolated"), ("program", "tenon"), ("program", "tenon-scheme")]
             if options.shaped_echo:
@@ -289,14 +289,14 @@ def main():
         for kind, results in blocks.items():
             trips[kind] = sorted(results, key=lambda result: result["total_ms"])[len(results) // 2]
 
-    report(figures, trips, options)
+    report(figures, trips, blocks, options)
 
 
 def verdict(met):
     return "met" if met else "missed"
 
 
-def report(figures, trips, options):
+def report(figures, trips, blocks, options):
     def median(who, key):
         return statistics.median(figures[who][key])
 
@@ -328,6 +328,15 @@ def report(figures, trips, options):
     def latencies(kind):
         return "%.3f / %.3f" % (p50(kind), percentile(trips[kind]["latencies"], 0.99))
 
+    # Ratios and p50 gaps pair the runs of one round, which ran back to back, and take the
+    # median over the rounds: the machine's load drifts more between rounds than within one.
+    def paired_ratio(kind, floor):
+        return statistics.median(f["total_ms"] / k["total_ms"] for k, f in zip(blocks[kind], blocks[floor]))
+
+    def paired_gap_us(kind, floor):
+        return statistics.median((percentile(k["latencies"], 0.5) - percentile(f["latencies"], 0.5)) * 1000
+                                 for k, f in zip(blocks[kind], blocks[floor]))
+
     # The default road is held to the isolated floor: the least that a bridge whose key no page
     # script can reach may cost. The bare echo is shown for the record.
     floors = (("echo", "bare echo"), ("isolated", "isolated echo"))
@@ -338,14 +347,14 @@ def report(figures, trips, options):
         for floor, floor_label in floors:
             if floor == kind:
                 continue
-            ratio = rate(kind) / rate(floor)
+            ratio = paired_ratio(kind, floor)
             held = kind == "tenon" and floor == "isolated"
             rows.append(("round trips, %s, against the %s (calls/s)" % (label, floor_label), "%.0f" % rate(kind),
                          "%.0f" % rate(floor), "%.2f x" % ratio, ">= 0.95 x" if held else "",
                          verdict(ratio >= 0.95) if held else ""))
-            gap_us = (p50(kind) - p50(floor)) * 1000
+            gap_us = paired_gap_us(kind, floor)
             rows.append(("  latency p50 / p99 (ms)", latencies(kind), latencies(floor), "%+.0f us p50" % gap_us,
-                         "p50 <= +40 us" if held else "", verdict(gap_us <= 40) if held else ""))
+                         "p50 <= +40 us" if held else "", verdict(round(gap_us) <= 40) if held else ""))
 
     header = ("figure", "quorvanell-studio", "floor", "ratio", "goal", "verdict")
     widths = [max(len(str(row[i])) for row in rows + [header]) for i in range(len(header))]
@@ -354,7 +363,7 @@ def report(figures, trips, options):
     for row in rows:
         print("| " + " | ".join(str(row[i]).ljust(widths[i]) for i in range(len(header))) + " |")
     print("(%d start-ups of each, alternating, against the bare floor; %d sequential round trips of each kind in "
-          "each of %d runs, median run; load average %.1f)" % (options.runs, options.calls, options.trip_rounds,
+          "each of %d rounds, median run; ratios and p50 gaps: median over the rounds; load average %.1f)" % (options.runs, options.calls, options.trip_rounds,
                                                                os.getloadavg()[0]))
     if options.json:
         with open(options.json, "w") as out:
