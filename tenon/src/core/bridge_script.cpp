@@ -63,15 +63,24 @@ constexpr std::string_view page_api_template = R"js((function () {
   // One entry per call, under its callback id; the error id is the next one.
   const calls = new Map();
 
-  function invoke(command, args = {}, options = {}) {
+  // Each call's garbage is collected on the page's thread, so a call makes no more than it must:
+  // no object for absent arguments, one escaping per command name in a row.
+  let lastCommand = null;
+  let lastEscaped = '';
+
+  function invoke(command, args, options) {
     return new PromiseOriginal((resolve, reject) => {
       const id = nextId;
       nextId += 2;
       let request;
       try {
-        const body = stringify(args);
+        const body = args === undefined ? '{}' : stringify(args);
         const road = options !== null && typeof options === 'object' && options.transport === 'scheme' ? 's' : 'm';
-        request = road + ' ' + id + ' ' + (id + 1) + ' ' + encode(String(command)) + ' ' + String(body);
+        if (typeof command !== 'string' || command !== lastCommand) {
+          lastEscaped = encode(String(command));
+          lastCommand = typeof command === 'string' ? command : null;
+        }
+        request = road + ' ' + id + ' ' + (id + 1) + ' ' + lastEscaped + ' ' + String(body);
       } catch (failure) {
         reject(String(failure));
         return;
@@ -152,11 +161,13 @@ constexpr std::string_view bridge_template = R"js((function () {
   // One text, "<key> <body>": an array would cost a conversion per element on both sides of the
   // process boundary. The shell settles the reply with the answer's JSON text or with
   // {error: text}; a call it drops is never answered.
+  function ignore() {}
+
   function viaMessage(given, body, callback, error) {
     post(given + ' ' + body).then((reply) => {
       if (typeof reply === 'string') answer(callback, reply);
       else if (reply !== null && typeof reply === 'object') fail(error, reply.error);
-    }, () => {});
+    }, ignore);
   }
 
   function viaScheme(given, callback, error, command, args) {
@@ -186,16 +197,17 @@ constexpr std::string_view bridge_template = R"js((function () {
       fail(error, LIMIT_TEXT);
       return;
     }
-    const send = (given) => {
-      if (request.slice(0, road) === 's') {
-        viaScheme(given, callback, error, request.slice(afterError + 1, afterCommand), request.slice(afterCommand + 1));
-      } else {
-        viaMessage(given, request.slice(road + 1), callback, error);
-      }
-    };
-    if (key !== null) send(key);
-    else keyReady.then(send, () => {});
+    if (key !== null) send(key, request, road, callback, error, afterError, afterCommand);
+    else keyReady.then((given) => send(given, request, road, callback, error, afterError, afterCommand), ignore);
   });
+
+  function send(given, request, road, callback, error, afterError, afterCommand) {
+    if (road === 1 && request.charCodeAt(0) === 115 /* 's' */) {
+      viaScheme(given, callback, error, request.slice(afterError + 1, afterCommand), request.slice(afterCommand + 1));
+    } else {
+      viaMessage(given, request.slice(road + 1), callback, error);
+    }
+  }
 })();
 )js";
 

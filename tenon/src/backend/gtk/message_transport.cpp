@@ -29,9 +29,9 @@ using HeldReply = std::unique_ptr<WebKitScriptMessageReply, ReplyUnref>;
 
 HeldReply hold(WebKitScriptMessageReply* reply) { return HeldReply(webkit_script_message_reply_ref(reply)); }
 
-void reply_with_text(WebKitScriptMessageReply* reply, JSCContext* context, std::string_view text) {
-    GlibOwned<GBytes> bytes(g_bytes_new(text.data(), text.size()));
-    auto value = GObjectRef<JSCValue>::adopt(jsc_value_new_string_from_bytes(context, bytes.get()));
+// Keys and answers' JSON hold no NUL (JSON escapes it), so the text needs no byte buffer.
+void reply_with_text(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& text) {
+    auto value = GObjectRef<JSCValue>::adopt(jsc_value_new_string(context, text.c_str()));
     webkit_script_message_reply_return_value(reply, value.get());
 }
 
