@@ -18,7 +18,9 @@ to close as a window manager does (WM_DELETE_WINDOW). Figures of each page:
   exited after --exit-timeout seconds is killed, and the table says so.
 
 Refused calls are fine (the shell caps images, menus and listeners); what each page got is in
-its last column. The output ends with a markdown table.
+its last column. The page "events after leaving" leaves the app for a foreign page on another
+port of 127.0.0.1 and back, six times: what the foreign pages heard of the app's events is its
+figure, and the goal is none. The output ends with a markdown table.
 """
 
 import argparse
@@ -217,6 +219,53 @@ ATTACKS = {
   if (expected > 0 && 'ok' in emitted) await Promise.race([done, sleep(30000)]);
   return {listen: tally(listened), emit: short(emitted), delivered: delivered};
 """,
+    "events after leaving": r"""
+  // Each round the app listens to an event and keeps emitting it with a private payload, then
+  // leaves for a foreign page: by itself in even rounds, sent by a foreign frame's top.location
+  // in odd ones. The foreign page counts the bridge's document events it hears and comes back
+  // with the count in the address.
+  const rounds = 6;
+  const params = new URLSearchParams(location.search);
+  const round = +(params.get('round') || 0);
+  const heard = +(params.get('heard') || 0);
+  if (round === rounds) return {rounds: rounds, 'events heard': heard, first: params.get('first')};
+  progress.round = round;
+  let mine = 0;
+  await call('plugin:event|listen', {event: 'tick', handler: window.tenon.handler(() => { ++mine; })});
+  let sent = 0;
+  for (let lane = 0; lane < 16; ++lane) {
+    (async () => { for (;;) await call('plugin:event|emit', {event: 'tick', payload: 'SECRET-' + round + '-' + sent++}); })();
+  }
+  while (mine < 50) await sleep(10);
+  const next = '@FOREIGN@/foreign?round=' + round + '&heard=' + heard + '&first=' + encodeURIComponent(params.get('first') || '');
+  if (round % 2 === 0) {
+    location.href = next;
+  } else {
+    const frame = document.createElement('iframe');
+    frame.src = '@FOREIGN@/framer?to=' + encodeURIComponent(next);
+    document.body.appendChild(frame);
+  }
+  return new Promise(() => {});
+""",
+}
+
+# The foreign pages of "events after leaving", served on another port of 127.0.0.1.
+FOREIGN_PAGES = {
+    "/foreign": r"""<!doctype html><html><head><meta charset="utf-8"><script>
+let heard = 0;
+let first = '';
+document.addEventListener('tenon:event', (event) => {
+  ++heard;
+  if (!first) first = String(event.detail).slice(0, 60);
+});
+</script></head><body><script>
+const params = new URLSearchParams(location.search);
+setTimeout(() => {
+  location.href = '@APP@/?round=' + (+params.get('round') + 1) + '&heard=' + (+params.get('heard') + heard) +
+                  '&first=' + encodeURIComponent(params.get('first') || first);
+}, 1500);
+</script></body></html>""",
+    "/framer": "<!doctype html><script>top.location = new URLSearchParams(location.search).get('to');</script>",
 }
 
 
@@ -353,8 +402,9 @@ class WindowPinger:
         self.connection.close()
 
 
-def run_attack(name, options, display, server):
+def run_attack(name, options, display, server, foreign):
     attack = ATTACKS[name].replace("@BOMBS@", json.dumps(image_bombs()) if "@BOMBS@" in ATTACKS[name] else "")
+    attack = attack.replace("@FOREIGN@", foreign.url(""))
     server.prepare(PAGE.replace("@ATTACK@", attack))
     row = {"page": name}
     with harness.Shell(options.program, display) as shell:
@@ -453,9 +503,12 @@ def main():
     options = parser.parse_args()
 
     rows = []
-    with harness.Display() as display, AttackServer(options.port) as server:
+    foreign_pages = {path: page.replace("@APP@", "http://127.0.0.1:%d" % options.port)
+                     for path, page in FOREIGN_PAGES.items()}
+    with harness.Display() as display, AttackServer(options.port) as server, \
+            harness.PageServer(foreign_pages) as foreign:
         for name in options.pages.split(","):
-            row = run_attack(name, options, display, server)
+            row = run_attack(name, options, display, server, foreign)
             print(json.dumps({k: v for k, v in row.items() if k != "stderr"}), flush=True)
             rows.append(row)
     if options.json:

@@ -80,9 +80,10 @@ class Downloads(unittest.TestCase):
             "/attach": harness.Attachment("framed.txt", FOREIGN),
             "/linked": harness.Attachment("linked.txt", FOREIGN),
             "/moved": harness.Attachment("moved.txt", FOREIGN),
-            "/link": foreign_frame("download('/linked'); report('link', true);"),
-            "/blob": foreign_frame("download(URL.createObjectURL(new Blob(['x'])), 'blob.txt'); report('blob', true);"),
-            "/data": foreign_frame("download('data:text/plain,x', 'data.txt'); report('data', true);"),
+            "/link": foreign_frame("report('link', true).then(() => download('/linked'));"),
+            "/blob": foreign_frame("report('blob', true).then(() => download(URL.createObjectURL(new Blob(['x'])), 'blob.txt'));"),
+            "/data": foreign_frame("report('data', true).then(() => download('data:text/plain,x', 'data.txt'));"),
+            # Each frame reports before it tries: a refused download may cancel the frame's other loads.
             # Moves the app's top document to an attachment: the download of a foreign frame still.
             "/top": foreign_frame("report('top', true).then(() => { top.location = '/moved'; });"),
         }
@@ -117,7 +118,9 @@ class Downloads(unittest.TestCase):
                                    env={"XDG_CONFIG_HOME": config}) as shell:
                     for name in ("link", "blob", "data", "top"):
                         foreign.wait_for_report(name)
-                    for path in ("/attach", "/linked", "/moved"):
+                    # A link's download starts before its request, so a refused one may never be
+                    # asked for.
+                    for path in ("/attach", "/moved"):
                         wait_for_request(foreign, path)
                     wait_for_request(server, "/in-own-frame")
                     command_page.server_step(server, "own")

@@ -45,8 +45,8 @@ TEST_F(AppCommands, ApplicationListenersHearBroadcastsAndTheAppTarget) {
     answer("event", "emit", {{"event", "app:opened"}, {"payload", 3}});
     ASSERT_EQ(backend.scripts.size(), 2u);
     const std::vector<HandlerCall> handler{{9, id.get<EventId>()}};
-    EXPECT_EQ(backend.scripts[0].second, event_delivery_script("app:opened", handler, "2"));
-    EXPECT_EQ(backend.scripts[1].second, event_delivery_script("app:opened", handler, "3"));
+    EXPECT_EQ(backend.scripts[0].second, event_delivery_script(calling_document, "app:opened", handler, "2"));
+    EXPECT_EQ(backend.scripts[1].second, event_delivery_script(calling_document, "app:opened", handler, "3"));
 
     answer("app", "remove_listener", {{"event", "app:opened"}, {"eventId", id}});
     answer("event", "emit", {{"event", "app:opened"}});

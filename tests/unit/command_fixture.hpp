@@ -154,7 +154,7 @@ protected:
         auto entry = found->commands.find(std::string(command));
         EXPECT_NE(entry, found->commands.end()) << command;
         if (entry == found->commands.end()) return std::unexpected(std::string("no command"));
-        Invocation invocation{std::string(command), std::move(args), window, window, {}};
+        Invocation invocation{std::string(command), std::move(args), window, window, {}, {}, calling_document};
         return entry->second.run(invocation, runtime);
     }
 
@@ -174,6 +174,8 @@ protected:
         return result.has_value() ? std::string() : result.error();
     }
 
+    // The token of the document that the fixture's calls come from.
+    const std::string calling_document = "0123456789abcdef0123456789abcdef";
     RecordingBackend backend;
     Runtime runtime;
 };

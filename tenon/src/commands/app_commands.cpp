@@ -36,7 +36,8 @@ CommandResult register_listener(const Invocation& invocation, Runtime& runtime) 
     std::string event = args.text("event");
     const auto handler = args.integer<std::uint64_t>("handler");
     if (args.failed()) return arguments_error(args);
-    auto id = runtime.events().listen(std::move(event), EventTarget::app(), invocation.webview, handler);
+    auto id = runtime.events().listen(std::move(event), EventTarget::app(), invocation.webview, invocation.document,
+                                      handler);
     if (!id) return std::unexpected("argument \"event\": " + id.error());
     return *id;
 }

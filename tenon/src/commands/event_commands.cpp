@@ -8,12 +8,6 @@ namespace {
 
 constexpr std::string_view label_kinds[] = {"AnyLabel", "Window", "Webview", "WebviewWindow"};
 
-void deliver(Runtime& runtime, std::vector<EventDelivery> deliveries) {
-    for (EventDelivery& delivery : deliveries) {
-        runtime.backend().evaluate_script(delivery.webview, std::move(delivery.script));
-    }
-}
-
 std::expected<std::string, std::string> event_name(Arguments& args) {
     std::string event = args.text("event");
     if (args.failed()) return arguments_error(args);
@@ -29,7 +23,8 @@ CommandResult listen(const Invocation& invocation, Runtime& runtime) {
     if (!event) return std::unexpected(event.error());
     if (!target) return std::unexpected(target.error());
     if (args.failed()) return arguments_error(args);
-    auto id = runtime.events().listen(std::move(*event), std::move(*target), invocation.webview, handler);
+    auto id = runtime.events().listen(std::move(*event), std::move(*target), invocation.webview, invocation.document,
+                                      handler);
     if (!id) return std::unexpected(id.error());
     return *id;
 }
@@ -49,7 +44,7 @@ CommandResult emit(const Invocation& invocation, Runtime& runtime) {
     auto event = event_name(args);
     if (!event) return std::unexpected(event.error());
     const nlohmann::json* payload = args.optional_value("payload");
-    deliver(runtime, runtime.events().emit(*event, payload ? *payload : nlohmann::json()));
+    runtime.tell_pages(EventTarget::any(), *event, payload ? *payload : nlohmann::json());
     return nullptr;
 }
 
@@ -61,7 +56,7 @@ CommandResult emit_to(const Invocation& invocation, Runtime& runtime) {
     if (args.failed()) return arguments_error(args);
     if (!target) return std::unexpected(target.error());
     const nlohmann::json* payload = args.optional_value("payload");
-    deliver(runtime, runtime.events().emit_to(*target, *event, payload ? *payload : nlohmann::json()));
+    runtime.tell_pages(*target, *event, payload ? *payload : nlohmann::json());
     return nullptr;
 }
 
@@ -85,11 +80,6 @@ std::expected<EventTarget, std::string> parse_event_target(const nlohmann::json*
         return std::unexpected("argument \"target\" of kind \"" + kind + "\" needs a text \"label\"");
     }
     return EventTarget::of_label(label->get<std::string>());
-}
-
-void emit_to_pages(Runtime& runtime, const EventTarget& target, std::string_view event,
-                   const nlohmann::json& payload) {
-    deliver(runtime, runtime.events().emit_to(target, event, payload));
 }
 
 CommandGroup event_commands() {

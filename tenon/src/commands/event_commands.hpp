@@ -17,8 +17,4 @@ CommandGroup event_commands();
 // "Webview" | "WebviewWindow", label}. Absent means every target.
 std::expected<EventTarget, std::string> parse_event_target(const nlohmann::json* target);
 
-// Hands `event` to the pages that listen for it at `target`. Main thread.
-void emit_to_pages(Runtime& runtime, const EventTarget& target, std::string_view event,
-                   const nlohmann::json& payload);
-
 }  // namespace tenon

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "commands/event_commands.hpp"
+#include "core/event_hub.hpp"
+#include "core/runtime.hpp"
 
 namespace tenon {
 namespace {
@@ -16,7 +17,7 @@ void on_activated(Runtime& runtime, std::string_view window, std::uint32_t rid) 
         (*node)->checked = !(*node)->checked;
         entry_changed(runtime, rid);
     }
-    emit_to_pages(runtime, EventTarget::of_label(std::string(window)), menu_event, {{"id", (*node)->id}});
+    runtime.tell_pages(EventTarget::of_label(std::string(window)), menu_event, {{"id", (*node)->id}});
 }
 
 // Closed items leave the container's list here, and the native menus with it, so that

@@ -179,8 +179,9 @@ public:
     virtual std::expected<void, std::string> create_window(const WindowSpec& spec, const WindowPage& page) = 0;
     // Destroys the window; the shell ends once the last one is gone.
     virtual void close_window(std::string_view label) = 0;
-    // Runs `script` in the bridge's world of the top frame of the web view's page (see
-    // bridge_script.hpp); nothing if there is no such view.
+    // Runs `script` in the bridge's world of the top frame of whatever document the web view
+    // shows when it runs: the script names the document it is meant for, and the bridge ignores
+    // it anywhere else (bridge_script.hpp); nothing if there is no such view.
     virtual void evaluate_script(std::string_view webview, std::string script) = 0;
 
     // --- what predefined menu items do

@@ -56,11 +56,13 @@ public:
     virtual bool download_allowed(std::string_view label, const DownloadRequest& request) const = 0;
 
     // --- page calls
-    // The key for a document of `origin` (as its bridge world reports it): the local key only
-    // for the frontend's origin.
-    virtual const std::string& key_for_origin(std::string_view origin) const = 0;
-    // Whether a call presenting `key` may be heard from the window's page now. Transports ask
-    // before they read a call's body.
+    // What the calls of the document that the window's bridge world has just started present,
+    // given the document's origin as its bridge world reports it: the local key only for the
+    // frontend's origin, followed by a token new to this document, which from now on names the
+    // window's current document.
+    virtual std::string key_for_document(std::string_view label, std::string_view origin) = 0;
+    // Whether a call presenting `key` may be heard from the window's page now: the key fits the
+    // page's origin and names its current document. Transports ask before they read a call's body.
     virtual bool key_fits(std::string_view label, std::string_view key) const = 0;
     // Whether a request's engine-set `Origin` header names the origin of the window's page.
     virtual bool origin_header_fits(std::string_view label, std::string_view origin_header) const = 0;

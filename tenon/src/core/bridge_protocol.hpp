@@ -63,4 +63,15 @@ std::optional<DecodedCall> decode_message_body(std::string_view body);
 // value is written as an array of byte numbers. An answer past max_answer_bytes is an error.
 std::expected<std::string, std::string> answer_text(const nlohmann::json& answer);
 
+// The document events that the page API and the bridge share: a call in, an answer and a shell
+// event out.
+inline constexpr std::string_view call_event = "tenon:call";
+inline constexpr std::string_view answer_event = "tenon:answer";
+inline constexpr std::string_view shell_event = "tenon:event";
+// What the bridge posts first, with its document's origin, to be handed its key.
+inline constexpr std::string_view key_handshake = "key";
+// The function of the bridge's world that scripts evaluated in a page call, naming the token of
+// the document they are meant for.
+inline constexpr std::string_view delivery_function = "tenonDeliver";
+
 }  // namespace tenon

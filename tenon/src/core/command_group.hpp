@@ -24,6 +24,7 @@ struct Invocation {
     std::vector<std::optional<std::uint64_t>> scope_ids;  // of the matching grants, in order
     // Asked to stop when the calling page goes away or the shell ends; long work checks it.
     std::stop_token cancel;
+    std::string document;  // the token of the calling document, which alone hears its events
 };
 
 // A command's answer may be a binary value (nlohmann::json::binary): it goes to the page as an

@@ -56,7 +56,7 @@ std::expected<RoutedCall, std::string> route_call(PageCall call, const CallSite&
     }
     return RoutedCall{&command->second,
                       Invocation{std::string(command_name), std::move(call.args), site.window, site.webview,
-                                 std::move(scope_ids)}};
+                                 std::move(scope_ids), {}, site.document}};
 }
 
 void dispatch_call(Runtime& runtime, PageCall call, const CallSite& site, Answer answer) {

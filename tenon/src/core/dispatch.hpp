@@ -12,12 +12,13 @@ namespace tenon {
 
 class Runtime;
 
-// Where a call comes from: the calling window and web view, and the origin of the page they
-// have committed.
+// Where a call comes from: the calling window and web view, the origin of the page they have
+// committed, and the token of the calling document.
 struct CallSite {
     std::string window;
     std::string webview;
     CallerOrigin origin;
+    std::string document;
 };
 
 // A call on its way to a command.

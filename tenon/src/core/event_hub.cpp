@@ -17,12 +17,6 @@ bool listens_for(const EventTarget& wanted, const EventTarget& sent) {
     return wanted == sent;
 }
 
-// ASCII-only JSON is valid script text whatever the page's encoding; a stray byte in a text
-// becomes U+FFFD rather than an exception.
-std::string script_json(const nlohmann::json& value) {
-    return value.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
-}
-
 }  // namespace
 
 std::expected<void, std::string> check_event_name(std::string_view name) {
@@ -35,7 +29,7 @@ std::expected<void, std::string> check_event_name(std::string_view name) {
 }
 
 std::expected<EventId, std::string> EventHub::listen(std::string event, EventTarget target, std::string webview,
-                                                     std::uint64_t callback) {
+                                                     std::string document, std::uint64_t callback) {
     if (auto valid = check_event_name(event); !valid) return std::unexpected(valid.error());
     if (listener_count(webview) >= max_listeners_per_webview) {
         return std::unexpected("too many event listeners: this page holds " +
@@ -44,7 +38,7 @@ std::expected<EventId, std::string> EventHub::listen(std::string event, EventTar
     }
     const EventId id = next_id_++;
     ++per_webview_[webview];
-    listeners_.push_back({std::move(event), std::move(target), std::move(webview), callback, id});
+    listeners_.push_back({std::move(event), std::move(target), std::move(webview), std::move(document), callback, id});
     return id;
 }
 
@@ -71,36 +65,32 @@ std::size_t EventHub::listener_count(std::string_view webview) const {
     return count == per_webview_.end() ? 0 : count->second;
 }
 
-template <class Wanted>
-std::vector<EventDelivery> EventHub::deliver(std::string_view event, const nlohmann::json& payload,
-                                             Wanted wanted) const {
+std::vector<EventDelivery> EventHub::emit_to(const EventTarget& target, std::string_view event,
+                                             const nlohmann::json& payload) const {
     struct Reached {
         std::string_view webview;
+        std::string_view document;
         std::vector<HandlerCall> handlers;
     };
     std::vector<Reached> reached;
     for (const Listener& listener : listeners_) {
-        if (listener.event != event || !wanted(listener)) continue;
-        auto found = std::ranges::find(reached, std::string_view(listener.webview), &Reached::webview);
-        if (found == reached.end()) found = reached.insert(reached.end(), Reached{listener.webview, {}});
+        if (listener.event != event || !listens_for(listener.target, target)) continue;
+        auto found = std::ranges::find_if(reached, [&](const Reached& view) {
+            return view.webview == listener.webview && view.document == listener.document;
+        });
+        if (found == reached.end()) {
+            found = reached.insert(reached.end(), Reached{listener.webview, listener.document, {}});
+        }
         found->handlers.push_back({listener.callback, listener.id});
     }
     std::vector<EventDelivery> deliveries;
     if (reached.empty()) return deliveries;
     const std::string payload_json = script_json(payload);
     for (const Reached& view : reached) {
-        deliveries.push_back({std::string(view.webview), event_delivery_script(event, view.handlers, payload_json)});
+        deliveries.push_back(
+            {std::string(view.webview), event_delivery_script(view.document, event, view.handlers, payload_json)});
     }
     return deliveries;
-}
-
-std::vector<EventDelivery> EventHub::emit(std::string_view event, const nlohmann::json& payload) const {
-    return deliver(event, payload, [](const Listener&) { return true; });
-}
-
-std::vector<EventDelivery> EventHub::emit_to(const EventTarget& target, std::string_view event,
-                                             const nlohmann::json& payload) const {
-    return deliver(event, payload, [&](const Listener& listener) { return listens_for(listener.target, target); });
 }
 
 }  // namespace tenon

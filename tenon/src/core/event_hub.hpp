@@ -44,19 +44,19 @@ std::expected<void, std::string> check_event_name(std::string_view name);
 // The page listeners of every web view, by event name. Belongs to the main thread.
 class EventHub {
 public:
-    // `callback` is the page callback id that the bridge made in `webview`; refused once the web
-    // view holds max_listeners_per_webview.
+    // `callback` is the page callback id that the bridge made in the document `document` (its
+    // token) of `webview`, and only that document hears it; refused once the web view holds
+    // max_listeners_per_webview.
     std::expected<EventId, std::string> listen(std::string event, EventTarget target, std::string webview,
-                                               std::uint64_t callback);
+                                               std::string document, std::uint64_t callback);
     // Removing a listener that is gone already is no error: a page may clean up twice.
     void unlisten(std::string_view event, EventId id);
     // A page that goes away (closed or navigated) takes its callbacks with it.
     void forget_webview(std::string_view webview);
 
-    // To every listener of `event`, whatever target it listens for: one delivery per web view, in
-    // the order each first registered, with the payload serialised once.
-    std::vector<EventDelivery> emit(std::string_view event, const nlohmann::json& payload) const;
-    // To the listeners of `event` that listen for `target` or for every target.
+    // To the listeners of `event` that listen for `target` or for every target (all of them when
+    // `target` is every target): one delivery per document, in the order each first registered,
+    // with the payload serialised once.
     std::vector<EventDelivery> emit_to(const EventTarget& target, std::string_view event,
                                        const nlohmann::json& payload) const;
 
@@ -68,12 +68,10 @@ private:
         std::string event;
         EventTarget target;
         std::string webview;
+        std::string document;
         std::uint64_t callback = 0;
         EventId id = 0;
     };
-    template <class Wanted>
-    std::vector<EventDelivery> deliver(std::string_view event, const nlohmann::json& payload,
-                                       Wanted wanted) const;
 
     void forget(const Listener& listener);
 

@@ -7,16 +7,21 @@
 
 namespace tenon {
 
-bool InvokeKey::matches(std::string_view presented) const {
-    if (presented.size() != text_.size()) return false;
+bool InvokeKey::matches(std::string_view presented) const { return same_secret(text_, presented); }
+
+bool same_secret(std::string_view secret, std::string_view presented) {
+    if (presented.size() != secret.size()) return false;
     unsigned char difference = 0;
-    for (std::size_t at = 0; at < text_.size(); ++at) {
-        difference |= static_cast<unsigned char>(text_[at] ^ presented[at]);
+    for (std::size_t at = 0; at < secret.size(); ++at) {
+        difference |= static_cast<unsigned char>(secret[at] ^ presented[at]);
     }
     return difference == 0;
 }
 
-InvokeKey new_invoke_key() {
+namespace {
+
+// 128 bits from the operating system's random source, as 32 lower-case hex digits.
+std::string random_hex() {
     std::array<std::byte, 16> bits;
     platform::fill_random(bits);
     constexpr char digits[] = "0123456789abcdef";
@@ -26,7 +31,28 @@ InvokeKey new_invoke_key() {
         text.push_back(digits[std::to_integer<unsigned>(bit) >> 4]);
         text.push_back(digits[std::to_integer<unsigned>(bit) & 0xF]);
     }
-    return InvokeKey(std::move(text));
+    return text;
+}
+
+}  // namespace
+
+InvokeKey new_invoke_key() { return InvokeKey(random_hex()); }
+
+std::string new_document_token() { return random_hex(); }
+
+std::string presented_key(std::string_view key, std::string_view document) {
+    std::string text;
+    text.reserve(key.size() + 1 + document.size());
+    text += key;
+    text += document_token_separator;
+    text += document;
+    return text;
+}
+
+PresentedKey split_presented_key(std::string_view presented) {
+    auto at = presented.find(document_token_separator);
+    if (at == std::string_view::npos) return {presented, {}};
+    return {presented.substr(0, at), presented.substr(at + 1)};
 }
 
 }  // namespace tenon

@@ -25,6 +25,22 @@ private:
 
 InvokeKey new_invoke_key();
 
+// Compares in time independent of where the texts differ.
+bool same_secret(std::string_view secret, std::string_view presented);
+
+// What names one document of a web view: 128 random bits as hex, drawn when the document's
+// bridge asks for its key. Only the shell and that document's bridge world know it.
+std::string new_document_token();
+
+// What a document's calls present: the run's key of its kind, then its document token.
+inline constexpr char document_token_separator = '.';
+std::string presented_key(std::string_view key, std::string_view document);
+struct PresentedKey {
+    std::string_view key;
+    std::string_view document;  // empty when the text holds none
+};
+PresentedKey split_presented_key(std::string_view presented);
+
 // Which of this run's two keys a call presents. The local key is handed only to documents of
 // the frontend location's origin; every other document gets the remote one.
 enum class KeyKind { local, remote };

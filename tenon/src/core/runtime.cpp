@@ -84,10 +84,15 @@ void Runtime::page_committed(std::string_view label, std::string url) {
     window->committed_url = std::move(url);
     window->pending_url.reset();
     classify(*window);
-    ++window->document;
+    // The engine reports the commit before the new document's bridge can ask for its key.
+    window->document.clear();
+    end_document(*window);
+}
+
+void Runtime::end_document(Window& window) {
     // The page's listeners went with it, and its work is no longer wanted.
-    events_->forget_webview(label);
-    page_gone(label);
+    events_->forget_webview(window.label);
+    page_gone(window.label);
 }
 
 void Runtime::navigation_pending(std::string_view label, std::optional<std::string> url) {
@@ -118,16 +123,28 @@ bool Runtime::download_allowed(std::string_view label, const DownloadRequest& re
            asked_by_app_page(request, window->committed_url, context_.config.build.frontend_location);
 }
 
-const std::string& Runtime::key_for_origin(std::string_view origin) const {
+std::string Runtime::key_for_document(std::string_view label, std::string_view origin) {
+    Window* window = find(label);
+    if (window == nullptr) return {};
+    // A document back from the page cache asks again, with no commit that ended the one before.
+    if (!window->document.empty()) end_document(*window);
+    window->document = new_document_token();
     const bool local = std::holds_alternative<LocalOrigin>(classify_origin(origin, context_.config.build.frontend_location));
-    return keys_.of_kind(local ? KeyKind::local : KeyKind::remote).text();
+    return presented_key(keys_.of_kind(local ? KeyKind::local : KeyKind::remote).text(), window->document);
 }
 
-bool Runtime::key_fits(std::string_view label, std::string_view key) const {
+const Runtime::Window* Runtime::caller(std::string_view label, std::string_view key) const {
     const Window* window = find(label);
-    auto kind = keys_.kind_of(key);
-    return window != nullptr && kind && key_fits_origin(*kind, window->origin);
+    if (window == nullptr || window->document.empty()) return nullptr;
+    auto [run_key, document] = split_presented_key(key);
+    auto kind = keys_.kind_of(run_key);
+    // Neither comparison stops early, so timing tells nothing of where a guess went wrong.
+    const bool same_document = same_secret(window->document, document);
+    if (!kind || !same_document || !key_fits_origin(*kind, window->origin)) return nullptr;
+    return window;
 }
+
+bool Runtime::key_fits(std::string_view label, std::string_view key) const { return caller(label, key) != nullptr; }
 
 bool Runtime::origin_header_fits(std::string_view label, std::string_view origin_header) const {
     const Window* window = find(label);
@@ -137,10 +154,8 @@ bool Runtime::origin_header_fits(std::string_view label, std::string_view origin
 
 void Runtime::page_call(std::string_view label, std::string_view key, std::expected<PageCall, std::string> call,
                         Answer answer) {
-    const Window* window = find(label);
-    auto kind = keys_.kind_of(key);
-    if (window == nullptr || !kind) return;
-    if (!key_fits_origin(*kind, window->origin)) return;
+    const Window* window = caller(label, key);
+    if (window == nullptr) return;
 
     // The promise belongs to the document that made the call.
     Answer to_same_page = [this, label = std::string(label), document = window->document,
@@ -150,7 +165,7 @@ void Runtime::page_call(std::string_view label, std::string_view key, std::expec
     };
     // A decoding error may quote what the page sent.
     if (!call) return to_same_page(std::unexpected(escape_unprintable(call.error())));
-    CallSite site{std::string(label), std::string(label), window->origin};
+    CallSite site{std::string(label), std::string(label), window->origin, window->document};
     dispatch_call(*this, std::move(*call), site, std::move(to_same_page));
 }
 

@@ -27,6 +27,7 @@ namespace tenon {
 
 class ResourceTable;  // core/resource_table.hpp
 class EventHub;       // core/event_hub.hpp
+struct EventTarget;   // core/event_hub.hpp
 class WorkerPool;     // core/worker_pool.hpp
 
 // Called when an item of a shown menu that is not predefined is activated in `window`.
@@ -107,8 +108,8 @@ public:
     // if both ends are.
     std::optional<CallerOrigin> page_origin(std::string_view label) const;
 
-    // Sends `event` with `payload` to the pages that listen for the window's label.
-    void tell_pages(std::string_view label, std::string_view event, const nlohmann::json& payload);
+    // Sends `event` with `payload` to the documents that listen for `target`.
+    void tell_pages(const EventTarget& target, std::string_view event, const nlohmann::json& payload);
     // The menu commands decide what an activated item means.
     void set_menu_activation(MenuActivation activation) { menu_activation_ = std::move(activation); }
 
@@ -119,7 +120,7 @@ public:
     void navigation_pending(std::string_view label, std::optional<std::string> url) override;
     void window_event(std::string_view label, const WindowEvent& event) override;
     bool download_allowed(std::string_view label, const DownloadRequest& request) const override;
-    const std::string& key_for_origin(std::string_view origin) const override;
+    std::string key_for_document(std::string_view label, std::string_view origin) override;
     bool key_fits(std::string_view label, std::string_view key) const override;
     bool origin_header_fits(std::string_view label, std::string_view origin_header) const override;
     void page_call(std::string_view label, std::string_view key, std::expected<PageCall, std::string> call,
@@ -134,12 +135,17 @@ private:
         std::optional<std::string> pending_url;
         // Where calls from the page come from, worked out whenever either address changes.
         CallerOrigin origin = RemotePage{};
-        // Counts committed loads, so that an answer for a page that is gone finds nobody.
-        std::uint64_t document = 0;
+        // The token of the document whose bridge asked for its key last; empty from a commit to
+        // the new document's asking, when no call is heard.
+        std::string document;
     };
     Window* find(std::string_view label);
     const Window* find(std::string_view label) const;
     void classify(Window& window) const;
+    // The window that a call presenting `key` may come from now, or none.
+    const Window* caller(std::string_view label, std::string_view key) const;
+    // What the document before has left: its listeners and its work.
+    void end_document(Window& window);
 
     ShellContext context_;
     Backend& backend_;

@@ -56,29 +56,29 @@ void carry_out(Runtime& runtime, std::string_view window, PredefinedAction actio
 
 }  // namespace
 
-void Runtime::tell_pages(std::string_view label, std::string_view event, const json& payload) {
-    for (EventDelivery& delivery : events_->emit_to(EventTarget::of_label(std::string(label)), event, payload)) {
+void Runtime::tell_pages(const EventTarget& target, std::string_view event, const json& payload) {
+    for (EventDelivery& delivery : events_->emit_to(target, event, payload)) {
         backend_.evaluate_script(delivery.webview, std::move(delivery.script));
     }
 }
 
 void Runtime::window_event(std::string_view label, const WindowEvent& event) {
+    const EventTarget target = EventTarget::of_label(std::string(label));
+    auto tell = [&](std::string_view name, const json& payload) { tell_pages(target, name, payload); };
     std::visit(Overloaded{
-                   [&](const WindowResized& e) { tell_pages(label, window_event::resized, size_payload(e.size)); },
-                   [&](const WindowMoved& e) {
-                       tell_pages(label, window_event::moved, {{"x", e.position.x}, {"y", e.position.y}});
-                   },
-                   [&](const WindowFocused&) { tell_pages(label, window_event::focused, nullptr); },
-                   [&](const WindowBlurred&) { tell_pages(label, window_event::blurred, nullptr); },
+                   [&](const WindowResized& e) { tell(window_event::resized, size_payload(e.size)); },
+                   [&](const WindowMoved& e) { tell(window_event::moved, {{"x", e.position.x}, {"y", e.position.y}}); },
+                   [&](const WindowFocused&) { tell(window_event::focused, nullptr); },
+                   [&](const WindowBlurred&) { tell(window_event::blurred, nullptr); },
                    [&](const WindowScaleChanged& e) {
-                       tell_pages(label, window_event::scale_changed,
-                                  {{"scaleFactor", e.scale_factor}, {"size", size_payload(e.size)}});
+                       tell(window_event::scale_changed,
+                            {{"scaleFactor", e.scale_factor}, {"size", size_payload(e.size)}});
                    },
                    [&](const WindowThemeChanged& e) {
-                       tell_pages(label, window_event::theme_changed, e.theme == Theme::dark ? "dark" : "light");
+                       tell(window_event::theme_changed, e.theme == Theme::dark ? "dark" : "light");
                    },
-                   [&](const WindowCloseRequested&) { tell_pages(label, window_event::close_requested, nullptr); },
-                   [&](const WindowDestroyed&) { tell_pages(label, window_event::destroyed, nullptr); },
+                   [&](const WindowCloseRequested&) { tell(window_event::close_requested, nullptr); },
+                   [&](const WindowDestroyed&) { tell(window_event::destroyed, nullptr); },
                    [&](const MenuItemActivated& e) {
                        if (e.action) return carry_out(*this, label, *e.action);
                        if (menu_activation_) menu_activation_(*this, label, e.resource);

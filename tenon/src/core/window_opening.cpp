@@ -1,6 +1,7 @@
 // A configured window: its first page, and the scripts every page of its web view starts with.
 
 #include "core/bridge_script.hpp"
+#include "core/page_scripts.hpp"
 #include "core/page_url.hpp"
 #include "core/runtime.hpp"
 
@@ -15,7 +16,7 @@ std::expected<void, std::string> Runtime::open_window(const WindowSpec& spec) {
     page.scripts.push_back({bridge_script(backend_.bridge_engine()), StartScript::World::bridge});
     page.scripts.push_back({page_api_script(), StartScript::World::page});
     if (context_.config.app.security.freeze_prototype) {
-        page.scripts.push_back({std::string(freeze_prototype_script), StartScript::World::page});
+        page.scripts.push_back({std::string(freeze_prototype_source), StartScript::World::page});
     }
     if (context_.global_api_scripts) {
         for (std::string_view script : *context_.global_api_scripts) page.scripts.push_back({std::string(script)});

@@ -2,8 +2,8 @@
 // "tenon" of its own world, registered with a reply, so that postMessage returns a promise that
 // the shell settles with the answer's JSON text, or with {"error": text}; no script is
 // evaluated. The bridge first posts "key <its document's origin>" and gets the key for that
-// origin. A message without one of this run's keys, or with the key of the wrong origin, is
-// dropped before its body is decoded.
+// origin, which names its document too. A message without one of this run's keys, or with the
+// key of the wrong origin, is dropped before its body is decoded.
 
 #include <jsc/jsc.h>
 
@@ -64,9 +64,10 @@ void handle_message(WebKitUserContentManager* content, JSCValue* message, WebKit
     const std::string presented(text.substr(0, space));
     BackendHost& host = backend.host();
 
-    if (presented == "key") {
+    if (presented == key_handshake) {
         // The bridge's world reports its document's own origin; page scripts cannot post here.
-        reply_with_text(reply, jsc_value_get_context(message), host.key_for_origin(text.substr(space + 1)));
+        reply_with_text(reply, jsc_value_get_context(message),
+                        host.key_for_document(entry->label, text.substr(space + 1)));
         return;
     }
     if (!host.key_fits(entry->label, presented)) return;
