@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tenon/fatal.hpp"
+#include "context/unwrap.hpp"
 
 namespace quorvanell {
 
@@ -12,8 +12,8 @@ tenon::BuildLocations build_locations(std::string_view endpoint) {
     std::string development_text = std::string(endpoint) + "/";
     std::string frontend_text = std::string(endpoint) + "/?v=3";
     tenon::BuildLocations locations;
-    locations.development_url = tenon::value_or_stop(tenon::parse_url(development_text));
-    locations.frontend_location = tenon::FrontendSource{tenon::value_or_stop(tenon::parse_url(frontend_text))};
+    locations.development_url = unwrap(tenon::parse_url(development_text));
+    locations.frontend_location = tenon::FrontendSource{unwrap(tenon::parse_url(frontend_text))};
     return locations;
 }
 

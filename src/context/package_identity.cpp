@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "tenon/fatal.hpp"
+#include "context/unwrap.hpp"
 
 namespace quorvanell {
 namespace {
@@ -18,7 +18,7 @@ constexpr std::string_view package_short_name = "app";
 tenon::PackageIdentity package_identity() {
     std::string name = QUORVANELL_PRODUCT_NAME;
     std::string version_text = QUORVANELL_VERSION;
-    tenon::SemanticVersion version = tenon::value_or_stop(tenon::parse_semantic_version(version_text));
+    tenon::SemanticVersion version = unwrap(tenon::parse_semantic_version(version_text));
     return {
         .name = std::move(name),
         .version = std::move(version),

@@ -13,7 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "lib.hpp"
+#include "start_up.hpp"
 #include "tenon/fatal.hpp"
 #include "tenon/thread.hpp"
 
@@ -64,11 +64,11 @@ std::expected<void, tenon::ShellError> fail_shell(tenon::ShellBuilder, tenon::Sh
 
 // What the program's entry does around run_application.
 int enter(const quorvanell::StartUpOperations& operations) {
-    tenon::set_current_thread_name("main");
+    tenon::set_system_and_reported_thread_name("main");
     try {
         quorvanell::run_application(operations);
     } catch (const tenon::FatalStop&) {
-        return 101;
+        tenon::end_after_fatal_stop();
     }
     return 0;
 }
@@ -81,31 +81,30 @@ protected:
 TEST_F(StartUpRoadDeathTest, ARefusedThreadStopsOnMainWithTheSystemsErrorBeforeAnyContextOrShell) {
     EXPECT_EXIT(std::exit(enter({.spawn = refuse_thread, .build = build_and_mark, .run = mark_shell})),
                 testing::ExitedWithCode(101),
-                AllOf(HasSubstr("fatal error in thread 'main' at src/lib.cpp:"),
+                AllOf(HasSubstr("fatal error in thread 'main' at src/start_up.cpp:"),
                       HasSubstr("unable to create thread with 8MiB stack: " + refusal_text),
                       Not(HasSubstr(context_built)), Not(HasSubstr(shell_started))));
 }
 
 TEST_F(StartUpRoadDeathTest, AFatalStopInsideTheContextBuildGivesTwoReportsAndNoShell) {
-    EXPECT_EXIT(std::exit(enter({.build = stop_while_building, .run = mark_shell})), testing::ExitedWithCode(101),
 #ifdef _WIN32
-                // GoogleTest's regular expressions on Windows have no bracket expressions.
-                AllOf(HasSubstr("fatal error in thread 'quorvanell-shell-context' at "),
-                      testing::EndsWith("\na built-in literal did not parse\nerror: the generated shell context "
-                                        "failed during creation\n"),
-                      Not(HasSubstr(shell_started))));
+    // GoogleTest's regular expressions on Windows have no bracket expressions.
+    const auto reports = AllOf(HasSubstr("fatal error in thread 'quorvanell-shell-context' at "),
+                               testing::EndsWith(": a built-in literal did not parse\nerror: the generated shell "
+                                                 "context failed during creation\n"));
 #else
-                AllOf(ContainsRegex("fatal error in thread 'quorvanell-shell-context' at [^\n]*:[0-9]+:[0-9]+\n"
-                                    "a built-in literal did not parse\n"
-                                    "error: the generated shell context failed during creation\n$"),
-                      Not(HasSubstr(shell_started))));
+    const auto reports = ContainsRegex(
+        "fatal error in thread 'quorvanell-shell-context' at [^\n]*:[0-9]+:[0-9]+: a built-in literal did not parse\n"
+        "error: the generated shell context failed during creation\n$");
 #endif
+    EXPECT_EXIT(std::exit(enter({.build = stop_while_building, .run = mark_shell})), testing::ExitedWithCode(101),
+                AllOf(reports, Not(HasSubstr(shell_started))));
 }
 
 TEST_F(StartUpRoadDeathTest, AFailingShellRunStopsWithTheFixedMessageAndTheShellsError) {
     EXPECT_EXIT(std::exit(enter({.build = build_and_mark, .run = fail_shell})), testing::ExitedWithCode(101),
                 AllOf(HasSubstr(context_built), HasSubstr(shell_started),
-                      HasSubstr("fatal error in thread 'main' at src/lib.cpp:"),
+                      HasSubstr("fatal error in thread 'main' at src/start_up.cpp:"),
                       HasSubstr("error while running the shell application: no display\n")));
 }
 
@@ -159,7 +158,7 @@ TEST(RunShell, RefusesToRunOffTheMainThread) {
     std::string report = testing::internal::GetCapturedStderr();
     ASSERT_FALSE(outcome.has_value());
     EXPECT_EQ(outcome.error().message, "the shell's event loop must be created on the main thread");
-    EXPECT_THAT(report, HasSubstr("' at tenon/src/core/run_shell.cpp:"));
+    EXPECT_THAT(report, HasSubstr("' at tenon/src/core/run_shell_over.cpp:"));
 }
 
 }  // namespace

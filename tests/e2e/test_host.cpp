@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "lib.hpp"
+#include "context/unwrap.hpp"
+#include "start_up.hpp"
 #include "tenon/fatal.hpp"
 #include "tenon/thread.hpp"
 #include "tenon/url.hpp"
@@ -16,18 +17,18 @@ tenon::ShellContext build_test_context(tenon::AssetTable assets) {
     tenon::ShellContext context = quorvanell::build_shell_context(std::move(assets));
     const char* frontend = std::getenv("TENON_E2E_FRONTEND");
     if (frontend == nullptr) tenon::fatal("TENON_E2E_FRONTEND names no test page");
-    context.config.build.frontend_location = tenon::value_or_stop(tenon::parse_url(frontend));
+    context.config.build.frontend_location = quorvanell::unwrap(tenon::parse_url(frontend));
     return context;
 }
 
 }  // namespace
 
 int main() {
-    tenon::set_current_thread_name("main");
+    tenon::set_system_and_reported_thread_name("main");
     try {
         quorvanell::run_application({.build = build_test_context});
     } catch (const tenon::FatalStop&) {
-        return 101;
+        tenon::end_after_fatal_stop();
     }
     return 0;
 }

@@ -97,7 +97,7 @@ TEST(ApplicationAccess, AllowedCallCarriesItsOneGrantWithoutScope) {
     EXPECT_EQ(decision->grants[0]->scope_id, std::nullopt);
 }
 
-tenon::GlobPattern pattern(std::string_view text) { return tenon::value_or_stop(tenon::compile_glob_pattern(text)); }
+tenon::GlobPattern pattern(std::string_view text) { return tenon::compile_glob_pattern(text).value(); }
 
 std::vector<tenon::GlobPattern> patterns(std::initializer_list<std::string_view> texts) {
     std::vector<tenon::GlobPattern> compiled;

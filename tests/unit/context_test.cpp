@@ -10,6 +10,7 @@
 #include "context/access/manifests.hpp"
 #include "context/build_locations.hpp"
 #include "context/build_shell_context.hpp"
+#include "context/unwrap.hpp"
 #include "quorvanell/default_window_icon.hpp"
 #include "tenon/fatal.hpp"
 
@@ -142,7 +143,7 @@ TEST_F(ShellContextTest, LoadsTheStudioEndpointsRootPageWithTheQueryV3) {
     ASSERT_TRUE(build.frontend_location.has_value());
     const tenon::Url* frontend = std::get_if<tenon::Url>(&*build.frontend_location);
     ASSERT_NE(frontend, nullptr);
-    const tenon::Url endpoint = tenon::value_or_stop(tenon::parse_url(quorvanell::studio_endpoint()));
+    const tenon::Url endpoint = quorvanell::unwrap(tenon::parse_url(quorvanell::studio_endpoint()));
     EXPECT_EQ(frontend->host, endpoint.host);
     EXPECT_TRUE(tenon::same_origin(*frontend, *build.development_url));
     EXPECT_EQ(frontend->path, "/");
@@ -190,7 +191,7 @@ TEST(BuildLocations, AnEndpointThatIsNoUrlIsAFatalStop) {
     std::string report;
     std::optional<tenon::FatalStop> stop;
     std::thread builder([&] {
-        tenon::name_current_thread("context-build-test");
+        tenon::set_reported_thread_name("context-build-test");
         testing::internal::CaptureStderr();
         try {
             quorvanell::build_locations("not a url");
@@ -202,12 +203,14 @@ TEST(BuildLocations, AnEndpointThatIsNoUrlIsAFatalStop) {
     builder.join();
 
     ASSERT_TRUE(stop.has_value());
-    const std::string want = "a required step failed: " +
-                             tenon::diagnostic_form(tenon::parse_url("not a url/").error());
+    const std::string parser_error = tenon::diagnostic_form(tenon::parse_url("not a url/").error());
+    ASSERT_FALSE(parser_error.empty());
+    const std::string want = "called `Result::unwrap()` on an `Err` value: " + parser_error;
     EXPECT_EQ(stop->message, want);
-    EXPECT_THAT(report,
-                testing::StartsWith("fatal error in thread 'context-build-test' at src/context/build_locations.cpp:"));
-    EXPECT_THAT(report, testing::HasSubstr(want + "\n"));
+    const std::string place = "fatal error in thread 'context-build-test' at src/context/build_locations.cpp:";
+    ASSERT_THAT(report, testing::StartsWith(place));
+    EXPECT_THAT(report, testing::EndsWith(": " + want + "\n"));
+    EXPECT_EQ(report.find('\n'), report.size() - 1) << "one line";
 }
 
 TEST_F(ShellContextTest, ListsTheFiveIconFilesInOrder) {
@@ -240,7 +243,7 @@ TEST_F(ShellContextTest, IdentifiesThePackage) {
     EXPECT_EQ(package.name, "quorvanell-studio");
     EXPECT_EQ(package.version, (tenon::SemanticVersion{1, 0, 7, {}, {}}));
     EXPECT_TRUE(package.version.pre_release.empty());
-    const tenon::SemanticVersion pre_release = tenon::value_or_stop(tenon::parse_semantic_version("1.0.7-alpha"));
+    const tenon::SemanticVersion pre_release = quorvanell::unwrap(tenon::parse_semantic_version("1.0.7-alpha"));
     EXPECT_EQ(tenon::compare_precedence(package.version, pre_release), std::strong_ordering::greater);
     EXPECT_EQ(package.authors, "you");
     EXPECT_EQ(package.description, "A Tenon App");

@@ -68,7 +68,7 @@ private:
 };
 
 tenon::CommandGrant grant_for_main(std::optional<std::uint64_t> scope = std::nullopt) {
-    return {tenon::LocalOrigin{}, {tenon::value_or_stop(tenon::compile_glob_pattern("main"))}, {}, scope};
+    return {tenon::LocalOrigin{}, {tenon::compile_glob_pattern("main").value()}, {}, scope};
 }
 
 tenon::ShellContext context_granting(std::initializer_list<std::string_view> commands, bool check_app_commands = false) {
@@ -310,7 +310,7 @@ TEST_F(DispatchCall, AWorkerWaitingForTheMainThreadIsLetGoWhenTheGraceEnds) {
     // Nobody serves the main thread: the worker's wait cannot be met.
     runtime.shut_down_workers(std::chrono::milliseconds(1), [] {});
     drain_until(answers, 1);
-    EXPECT_EQ(answers[0].error(), "command ask_main failed: the shell has ended");
+    EXPECT_EQ(answers[0].error(), "the shell has ended");
 }
 
 TEST_F(DispatchCall, ErrorTextsShowWhatThePageSentEscaped) {
@@ -356,13 +356,38 @@ TEST(EscapeUnprintable, EscapesControlAndInvisibleCharactersOnly) {
     }
 }
 
-TEST(OnMain, PassesTheWorkersExceptionBack) {
+// What a worker's wait for the main thread answers, with the main thread serving it.
+template <class Work>
+auto on_main_from_a_worker(FakeBackend& backend, Runtime& runtime, Work work) {
+    std::optional<decltype(runtime.on_main(work))> answer;
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+        answer.emplace(runtime.on_main(work));
+        done = true;
+    });
+    while (!done) backend.drain();
+    worker.join();
+    return std::move(*answer);
+}
+
+TEST(OnMain, AnswersTheWorksResultAndPassesItsOwnErrorOn) {
+    FakeBackend backend;
+    Runtime runtime(context_granting({}), backend);
+    EXPECT_EQ(on_main_from_a_worker(backend, runtime, [] { return 7; }), 7);
+    EXPECT_TRUE(on_main_from_a_worker(backend, runtime, [] {}).has_value());
+    using Lookup = std::expected<int, std::string>;
+    auto missing = on_main_from_a_worker(backend, runtime, [] { return Lookup(std::unexpect, "no such window"); });
+    static_assert(std::is_same_v<decltype(missing), Lookup>);
+    EXPECT_EQ(missing, Lookup(std::unexpect, "no such window"));
+}
+
+TEST(OnMain, PassesTheWorksExceptionBack) {
     FakeBackend backend;
     Runtime runtime(context_granting({}), backend);
     std::atomic<bool> caught = false;
     std::thread worker([&] {
         try {
-            runtime.on_main([]() -> int { throw std::runtime_error("no such window"); });
+            (void)runtime.on_main([]() -> int { throw std::runtime_error("no such window"); });
         } catch (const std::runtime_error& error) {
             caught = std::string(error.what()) == "no such window";
         }
@@ -372,20 +397,15 @@ TEST(OnMain, PassesTheWorkersExceptionBack) {
     EXPECT_TRUE(caught);
 }
 
-TEST(OnMain, RefusesOnceTheShellHasEnded) {
+TEST(OnMain, AnswersThatTheShellHasEndedOnceNothingServesTheMainThread) {
     FakeBackend backend;
     Runtime runtime(context_granting({}), backend);
     EXPECT_TRUE(runtime.shut_down_workers(std::chrono::minutes(1), [] {}));
-    std::string refusal;
-    std::thread worker([&] {
-        try {
-            runtime.on_main([] { return 1; });
-        } catch (const std::runtime_error& error) {
-            refusal = error.what();
-        }
-    });
+    using Answer = std::expected<int, std::string>;
+    Answer answer;
+    std::thread worker([&] { answer = runtime.on_main([] { return 1; }); });
     worker.join();
-    EXPECT_EQ(refusal, "the shell has ended");
+    EXPECT_EQ(answer, Answer(std::unexpect, "the shell has ended"));
     EXPECT_FALSE(backend.drain());
 }
 

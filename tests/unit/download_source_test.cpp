@@ -35,7 +35,7 @@ TEST(DownloadSource, OnlyTheAppsOwnTopDocumentMayStartADownload) {
          {"http://127.0.0.1:4000/export", Text("http://127.0.0.1:4000/"), {}}, "http://127.0.0.1:4001/", false},
         {"a window before its first page", {"blob:http://127.0.0.1:4000/1f2e", {}, {}}, "", false},
     };
-    const auto frontend = tenon::FrontendSource{tenon::value_or_stop(tenon::parse_url(app))};
+    const auto frontend = tenon::FrontendSource{tenon::parse_url(app).value()};
     for (const Case& c : cases) {
         EXPECT_EQ(tenon::asked_by_app_page(c.request, c.page, frontend), c.allowed) << c.what;
     }

@@ -10,7 +10,7 @@ using tenon::LocalOrigin;
 using tenon::RemotePage;
 
 std::optional<tenon::FrontendSource> frontend(std::string_view url) {
-    return tenon::FrontendSource{tenon::value_or_stop(tenon::parse_url(url))};
+    return tenon::FrontendSource{tenon::parse_url(url).value()};
 }
 
 TEST(ClassifyOrigin, IsLocalOnlyForTheFrontendsSchemeHostAndPort) {

@@ -7,7 +7,7 @@ namespace {
 
 TEST(WindowPageUrl, IndexHtmlIsTheFrontendItselfAndOtherPathsResolveAgainstIt) {
     const std::optional<tenon::FrontendSource> frontend =
-        tenon::FrontendSource{tenon::value_or_stop(tenon::parse_url("https://studio.quorvanell.com/app/?v=3"))};
+        tenon::FrontendSource{tenon::parse_url("https://studio.quorvanell.com/app/?v=3").value()};
     struct Case {
         tenon::WindowUrl url;
         std::string want;
@@ -17,7 +17,7 @@ TEST(WindowPageUrl, IndexHtmlIsTheFrontendItselfAndOtherPathsResolveAgainstIt) {
         {tenon::AppPath{"settings.html"}, "https://studio.quorvanell.com/app/settings.html"},
         {tenon::AppPath{"help/first steps.html"}, "https://studio.quorvanell.com/app/help/first%20steps.html"},
         {tenon::AppPath{"/root.html"}, "https://studio.quorvanell.com/root.html"},
-        {tenon::ExternalUrl{tenon::value_or_stop(tenon::parse_url("https://docs.example/x"))},
+        {tenon::ExternalUrl{tenon::parse_url("https://docs.example/x").value()},
          "https://docs.example/x"},
     };
     for (const Case& c : cases) {

@@ -105,7 +105,7 @@ TEST(SpawnNamedThread, AFatalStopInsideBecomesTheFailedOutcomeAfterItsReport) {
         ASSERT_FALSE(outcome.has_value());
         EXPECT_EQ(outcome.error().message, "context went wrong");
         EXPECT_THAT(report, testing::MatchesRegex("fatal error in thread '" + std::string(c.reported) +
-                                                  "' at tests/unit/thread_test\\.cpp:[0-9]+:[0-9]+\n"
+                                                  "' at tests/unit/thread_test\\.cpp:[0-9]+:[0-9]+: "
                                                   "context went wrong\n"));
     }
 }

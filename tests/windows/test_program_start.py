@@ -108,7 +108,7 @@ class ProgramStart(unittest.TestCase):
                     reg(self.display, "add", KEYS[key], "/v", "pv", "/t", "REG_SZ", "/d", value, "/f")
                 status, errors = self.start_and_dismiss()
                 self.assertEqual(status, 101, errors)
-                self.assertIn("fatal error in thread 'main' at src/lib.cpp:", errors)
+                self.assertIn("fatal error in thread 'main' at src/start_up.cpp:", errors)
                 self.assertIn("error while running the shell application: ", errors)
                 self.assertIn(want, errors)
                 if want == MISSING:

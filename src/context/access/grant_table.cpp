@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "tenon/fatal.hpp"
+#include "context/unwrap.hpp"
 
 namespace quorvanell {
 namespace {
@@ -72,7 +72,7 @@ std::string command_key(std::string_view group, std::string_view command) {
 // Each grant compiles a pattern of its own; nothing is shared between grants.
 std::vector<tenon::CommandGrant> main_window_grant() {
     std::vector<tenon::GlobPattern> window_patterns;
-    window_patterns.push_back(tenon::value_or_stop(tenon::compile_glob_pattern(granted_window)));
+    window_patterns.push_back(unwrap(tenon::compile_glob_pattern(granted_window)));
     std::vector<tenon::CommandGrant> grants;
     grants.push_back({
         .origin = tenon::LocalOrigin{},

@@ -40,7 +40,7 @@ class AccessCheck {
 public:
     AccessCheck(OrderedMap<PluginPermissionList> manifests, AccessRules rules);
 
-    std::expected<AccessGrant, AccessRefusal> decide(const AccessRequest& request) const;
+    [[nodiscard]] std::expected<AccessGrant, AccessRefusal> decide(const AccessRequest& request) const;
 
     // Whether a call of this command from this origin is held to the grant table at all:
     // commands of the application itself (no "plugin:" prefix) called from the local origin are

@@ -38,6 +38,6 @@ private:
     std::vector<Token> tokens_;
 };
 
-std::expected<GlobPattern, ParseError> compile_glob_pattern(std::string_view text);
+[[nodiscard]] std::expected<GlobPattern, ParseError> compile_glob_pattern(std::string_view text);
 
 }  // namespace tenon

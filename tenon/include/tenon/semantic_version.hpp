@@ -29,6 +29,6 @@ struct SemanticVersion {
 // metadata is ignored.
 std::strong_ordering compare_precedence(const SemanticVersion& a, const SemanticVersion& b);
 
-std::expected<SemanticVersion, ParseError> parse_semantic_version(std::string_view text);
+[[nodiscard]] std::expected<SemanticVersion, ParseError> parse_semantic_version(std::string_view text);
 
 }  // namespace tenon

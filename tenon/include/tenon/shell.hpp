@@ -50,6 +50,6 @@ struct ShellError {
 // Runs the application on the main thread: opens the configured windows with their web views,
 // answers page calls through the context's access check, and returns once the last window has
 // been destroyed. Called off the main thread it is a fatal stop.
-std::expected<void, ShellError> run_shell(ShellBuilder builder, ShellContext context);
+[[nodiscard]] std::expected<void, ShellError> run_shell(ShellBuilder builder, ShellContext context);
 
 }  // namespace tenon

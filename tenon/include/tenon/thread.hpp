@@ -26,7 +26,7 @@ ThreadBuilder set_thread_name(ThreadBuilder builder, std::string name);
 ThreadBuilder set_stack_size(ThreadBuilder builder, std::size_t bytes);
 
 // Names the calling thread for reports and, cut to what the system keeps, for the system.
-void set_current_thread_name(std::string name);
+void set_system_and_reported_thread_name(std::string name);
 
 // The operating system's error code, e.g. from a refused thread.
 struct SystemError {
@@ -47,7 +47,7 @@ struct NativeThread {
 
 namespace detail {
 // Starts `body` on a new thread named and sized by `builder`.
-std::expected<NativeThread, SystemError> start_thread(const ThreadBuilder& builder,
+[[nodiscard]] std::expected<NativeThread, SystemError> start_thread(const ThreadBuilder& builder,
                                                       std::move_only_function<void()> body);
 // Waits without time-out for the thread to end and releases it; a failed wait is a fatal stop.
 void join_native_thread(NativeThread thread);
@@ -70,7 +70,7 @@ struct JoinHandle {
 // Starts `body` on a thread of its own. The closure runs inside a catch of fatal stops, which
 // become the failed outcome.
 template <class T>
-std::expected<JoinHandle<T>, SystemError> spawn_named_thread(ThreadBuilder builder,
+[[nodiscard]] std::expected<JoinHandle<T>, SystemError> spawn_named_thread(ThreadBuilder builder,
                                                              std::move_only_function<T()> body) {
     auto slot = std::make_unique<std::optional<ThreadOutcome<T>>>();
     auto run = [into = slot.get(), body = std::move(body)]() mutable {
@@ -93,7 +93,7 @@ std::expected<JoinHandle<T>, SystemError> spawn_named_thread(ThreadBuilder build
 }
 
 template <class T>
-ThreadOutcome<T> join_thread(JoinHandle<T> handle) {
+[[nodiscard]] ThreadOutcome<T> join_thread(JoinHandle<T> handle) {
     detail::join_native_thread(handle.thread);
     if (!handle.slot->has_value()) fatal("a required value was absent");
     return std::move(**handle.slot);

@@ -29,7 +29,7 @@ struct Url {
 
 // Parses an absolute URL (RFC 3986 URI: scheme required, fragment allowed); anything else,
 // such as a relative reference, is an error.
-std::expected<Url, ParseError> parse_url(std::string_view text);
+[[nodiscard]] std::expected<Url, ParseError> parse_url(std::string_view text);
 
 // Same scheme, host and port, default ports filled in, scheme and host without regard to case.
 bool same_origin(const Url& a, const Url& b);

@@ -11,6 +11,6 @@ namespace tenon {
 // "CmdOrCtrl+Shift+K", "Alt+F4", "Ctrl+Plus": modifiers and one key joined by "+", in any
 // case. "CmdOrCtrl" is Ctrl here, as it is wherever there is no Command key; "Cmd", "Super"
 // and "Meta" are the Super key.
-std::expected<MenuAccelerator, std::string> parse_accelerator(std::string_view text);
+[[nodiscard]] std::expected<MenuAccelerator, std::string> parse_accelerator(std::string_view text);
 
 }  // namespace tenon

@@ -9,29 +9,29 @@
 namespace tenon {
 namespace {
 
-CommandResult version(const Invocation&, Runtime& runtime) {
+[[nodiscard]] CommandResult version(const Invocation&, Runtime& runtime) {
     const ShellContext& context = runtime.context();
     if (context.config.version) return *context.config.version;
     return context.package.version.to_string();
 }
 
-CommandResult name(const Invocation&, Runtime& runtime) {
+[[nodiscard]] CommandResult name(const Invocation&, Runtime& runtime) {
     const ShellContext& context = runtime.context();
     if (context.config.product_name) return *context.config.product_name;
     return context.package.name;
 }
 
-CommandResult shell_version(const Invocation&, Runtime&) { return tenon_version; }
+[[nodiscard]] CommandResult shell_version(const Invocation&, Runtime&) { return tenon_version; }
 
-CommandResult identifier(const Invocation&, Runtime& runtime) { return runtime.context().config.identifier; }
+[[nodiscard]] CommandResult identifier(const Invocation&, Runtime& runtime) { return runtime.context().config.identifier; }
 
-CommandResult bundle_type(const Invocation&, Runtime&) {
+[[nodiscard]] CommandResult bundle_type(const Invocation&, Runtime&) {
     auto type = detect_bundle_type();
     if (!type) return nullptr;
     return *type;
 }
 
-CommandResult register_listener(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult register_listener(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     std::string event = args.text("event");
     const auto handler = args.integer<std::uint64_t>("handler");
@@ -42,7 +42,7 @@ CommandResult register_listener(const Invocation& invocation, Runtime& runtime) 
     return *id;
 }
 
-CommandResult remove_listener(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult remove_listener(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     const std::string event = args.text("event");
     const auto id = args.integer<EventId>("eventId");
@@ -51,7 +51,7 @@ CommandResult remove_listener(const Invocation& invocation, Runtime& runtime) {
     return nullptr;
 }
 
-CommandResult supports_multiple_windows(const Invocation&, Runtime&) { return true; }
+[[nodiscard]] CommandResult supports_multiple_windows(const Invocation&, Runtime&) { return true; }
 
 }  // namespace
 

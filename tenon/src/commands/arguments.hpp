@@ -56,7 +56,7 @@ public:
     // For checks only the command can make; the text follows "argument \"name\" ".
     void fail(std::string_view name, std::string_view problem);
     bool failed() const { return error_.has_value(); }
-    std::expected<void, std::string> finish() const;
+    [[nodiscard]] std::expected<void, std::string> finish() const;
 
     // "a text", "a number", ...: how error texts name a JSON value's type.
     static std::string_view kind_of(const nlohmann::json& value);

@@ -1,4 +1,11 @@
 #pragma once
 
-// register_builtin_groups is declared where the start-up that calls it can see it.
 #include "core/command_registry.hpp"
+
+namespace tenon {
+
+// Tenon's built-in command groups, in this order: path, event, window, webview, app, resources,
+// image, menu.
+void register_builtin_groups(CommandRegistry& registry);
+
+}  // namespace tenon

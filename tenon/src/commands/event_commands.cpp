@@ -8,14 +8,14 @@ namespace {
 
 constexpr std::string_view label_kinds[] = {"AnyLabel", "Window", "Webview", "WebviewWindow"};
 
-std::expected<std::string, std::string> event_name(Arguments& args) {
+[[nodiscard]] std::expected<std::string, std::string> event_name(Arguments& args) {
     std::string event = args.text("event");
     if (args.failed()) return arguments_error(args);
     if (auto valid = check_event_name(event); !valid) return std::unexpected("argument \"event\": " + valid.error());
     return event;
 }
 
-CommandResult listen(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult listen(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     auto event = event_name(args);
     auto target = parse_event_target(args.optional_value("target"));
@@ -29,7 +29,7 @@ CommandResult listen(const Invocation& invocation, Runtime& runtime) {
     return *id;
 }
 
-CommandResult unlisten(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult unlisten(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     auto event = event_name(args);
     const auto id = args.integer<EventId>("eventId");
@@ -39,7 +39,7 @@ CommandResult unlisten(const Invocation& invocation, Runtime& runtime) {
     return nullptr;
 }
 
-CommandResult emit(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult emit(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     auto event = event_name(args);
     if (!event) return std::unexpected(event.error());
@@ -48,7 +48,7 @@ CommandResult emit(const Invocation& invocation, Runtime& runtime) {
     return nullptr;
 }
 
-CommandResult emit_to(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult emit_to(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     auto event = event_name(args);
     if (!event) return std::unexpected(event.error());

@@ -15,6 +15,6 @@ CommandGroup event_commands();
 
 // A target as the page names it: a label, or {kind: "Any" | "App" | "AnyLabel" | "Window" |
 // "Webview" | "WebviewWindow", label}. Absent means every target.
-std::expected<EventTarget, std::string> parse_event_target(const nlohmann::json* target);
+[[nodiscard]] std::expected<EventTarget, std::string> parse_event_target(const nlohmann::json* target);
 
 }  // namespace tenon

@@ -30,11 +30,11 @@ inline constexpr std::uint64_t max_image_file_bytes = std::uint64_t{64} << 20;
 
 // The byte count must be width x height x 4; an image has at least one pixel and at most
 // max_image_pixels.
-std::expected<Image, std::string> image_from_rgba(std::vector<std::uint8_t> rgba, std::uint32_t width,
+[[nodiscard]] std::expected<Image, std::string> image_from_rgba(std::vector<std::uint8_t> rgba, std::uint32_t width,
                                                   std::uint32_t height);
 
 // "image too large: 20000 x 20000 pixels, at most ..." when the size passes the cap.
-std::expected<void, std::string> check_image_size(std::uint64_t width, std::uint64_t height);
+[[nodiscard]] std::expected<void, std::string> check_image_size(std::uint64_t width, std::uint64_t height);
 
 enum class ImageFormat { png, ico, jpeg };
 

@@ -24,11 +24,12 @@ constexpr std::string_view stopped_text = "stopped: the page went away";
 // once cannot decode more than the budget holds. Given back unless the image gets stored.
 class PixelReservation {
 public:
-    static std::expected<PixelReservation, std::string> take(Runtime& runtime, std::uint64_t pixels) {
-        const bool taken = runtime.on_main([&] {
+    [[nodiscard]] static std::expected<PixelReservation, std::string> take(Runtime& runtime, std::uint64_t pixels) {
+        auto taken = runtime.on_main([&] {
             return runtime.resources().reserve<Image>(pixels, max_live_image_pixels);
         });
-        if (!taken) return std::unexpected(over_budget(runtime, pixels));
+        if (!taken) return std::unexpected(std::move(taken.error()));
+        if (!*taken) return std::unexpected(over_budget(runtime, pixels));
         return PixelReservation(runtime, pixels);
     }
 
@@ -36,11 +37,12 @@ public:
         : runtime_(other.runtime_), pixels_(std::exchange(other.pixels_, 0)) {}
     PixelReservation& operator=(PixelReservation&&) = delete;
     ~PixelReservation() {
-        if (pixels_ != 0) runtime_.on_main([this] { runtime_.resources().release<Image>(pixels_); });
+        // Once the shell has ended its table is gone too: nothing is left to give back to.
+        if (pixels_ != 0) (void)runtime_.on_main([this] { runtime_.resources().release<Image>(pixels_); });
     }
 
     // The image takes the reservation's place in the budget.
-    std::expected<ResourceId, std::string> store(Image image, const std::string& owner) {
+    [[nodiscard]] std::expected<ResourceId, std::string> store(Image image, const std::string& owner) {
         const std::uint64_t pixels = image.pixel_count();
         auto stored = runtime_.on_main([&]() -> std::optional<ResourceId> {
             ResourceTable& table = runtime_.resources();
@@ -49,17 +51,19 @@ public:
             table.release<Image>(pixels);
             return table.add(std::move(image), owner, pixels);
         });
-        if (!stored) return std::unexpected(over_budget(runtime_, pixels));
-        return *stored;
+        if (!stored) return std::unexpected(std::move(stored.error()));
+        if (!*stored) return std::unexpected(over_budget(runtime_, pixels));
+        return **stored;
     }
 
 private:
     PixelReservation(Runtime& runtime, std::uint64_t pixels) : runtime_(runtime), pixels_(pixels) {}
 
     static std::string over_budget(Runtime& runtime, std::uint64_t pixels) {
-        const std::uint64_t held = runtime.on_main([&] { return runtime.resources().weight<Image>(); });
+        auto held = runtime.on_main([&] { return runtime.resources().weight<Image>(); });
+        if (!held) return std::move(held.error());
         return "too many image pixels alive: " + std::to_string(pixels) + " more would pass the limit of " +
-               std::to_string(max_live_image_pixels) + " (" + std::to_string(held) +
+               std::to_string(max_live_image_pixels) + " (" + std::to_string(*held) +
                " held now); close the images that are no longer needed";
     }
 
@@ -77,7 +81,7 @@ std::string decode_error_text(const DecodeError& error) {
     return "a damaged image (" + error.detail + ")";
 }
 
-std::expected<ResourceId, std::string> decode_and_store(const Invocation& invocation, Runtime& runtime,
+[[nodiscard]] std::expected<ResourceId, std::string> decode_and_store(const Invocation& invocation, Runtime& runtime,
                                                         std::span<const std::uint8_t> bytes) {
     if (!sniff_image_format(bytes)) return std::unexpected(std::string("not a PNG, ICO or JPEG image"));
     // The header's word is checked before any pixel exists; the decoder checks it again.
@@ -100,7 +104,7 @@ std::expected<ResourceId, std::string> decode_and_store(const Invocation& invoca
 }
 
 // A plain file of at most max_image_file_bytes; reading stops there even if the file grows.
-std::expected<std::vector<std::uint8_t>, std::string> read_image_file(const std::filesystem::path& path,
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> read_image_file(const std::filesystem::path& path,
                                                                       const std::stop_token& cancel) {
     std::error_code error;
     // A device or a pipe would never end; only a plain file is an image file.
@@ -129,7 +133,7 @@ std::expected<std::vector<std::uint8_t>, std::string> read_image_file(const std:
     return bytes;
 }
 
-CommandResult new_image(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult new_image(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     std::vector<std::uint8_t> rgba = args.bytes("rgba");
     const auto width = args.integer<std::uint32_t>("width");
@@ -144,7 +148,7 @@ CommandResult new_image(const Invocation& invocation, Runtime& runtime) {
     return *stored;
 }
 
-CommandResult from_bytes(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult from_bytes(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     const std::vector<std::uint8_t> bytes = args.bytes("bytes");
     if (args.failed()) return arguments_error(args);
@@ -153,7 +157,7 @@ CommandResult from_bytes(const Invocation& invocation, Runtime& runtime) {
     return *stored;
 }
 
-CommandResult from_path(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult from_path(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     const std::string text = args.path("path");
     if (args.failed()) return arguments_error(args);
@@ -164,7 +168,7 @@ CommandResult from_path(const Invocation& invocation, Runtime& runtime) {
     return *stored;
 }
 
-CommandResult rgba(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult rgba(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     const auto rid = args.integer<ResourceId>("rid");
     if (args.failed()) return arguments_error(args);
@@ -177,7 +181,7 @@ CommandResult rgba(const Invocation& invocation, Runtime& runtime) {
     return nlohmann::json::binary(std::move(*pixels));
 }
 
-CommandResult size(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult size(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     const auto rid = args.integer<ResourceId>("rid");
     if (args.failed()) return arguments_error(args);

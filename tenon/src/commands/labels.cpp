@@ -23,8 +23,9 @@ std::string window_label(Arguments& args, const Invocation& invocation, const Ru
     return existing_label(args, "label", invocation.window, runtime.window_labels(), "open window");
 }
 
+// A window's one web view carries the window's label.
 std::string webview_label(Arguments& args, const Invocation& invocation, const Runtime& runtime) {
-    return existing_label(args, "label", invocation.webview, runtime.webview_labels(), "web view");
+    return existing_label(args, "label", invocation.webview, runtime.window_labels(), "web view");
 }
 
 }  // namespace tenon

@@ -54,7 +54,7 @@ struct Target {
 };
 
 // The node under argument "rid", if it is one that the command takes.
-std::expected<Target, std::string> node_argument(Arguments& args, Runtime& runtime, const Takes& takes) {
+[[nodiscard]] std::expected<Target, std::string> node_argument(Arguments& args, Runtime& runtime, const Takes& takes) {
     const auto rid = args.integer<ResourceId>("rid");
     if (args.failed()) return arguments_error(args);
     auto node = runtime.resources().get<MenuNode>(rid);
@@ -85,14 +85,14 @@ std::vector<ResourceId> resource_ids(Arguments& args, std::string_view name) {
 
 // --- values of the argument that a setter and a maker read
 
-std::expected<std::string, std::string> read_text(Arguments& args, Runtime&) {
+[[nodiscard]] std::expected<std::string, std::string> read_text(Arguments& args, Runtime&) {
     std::string text = args.text("text");
     if (args.failed()) return arguments_error(args);
     return text;
 }
 
 template <const char* Name>
-std::expected<bool, std::string> read_flag(Arguments& args, Runtime&) {
+[[nodiscard]] std::expected<bool, std::string> read_flag(Arguments& args, Runtime&) {
     const bool flag = args.boolean(Name);
     if (args.failed()) return arguments_error(args);
     return flag;
@@ -100,7 +100,7 @@ std::expected<bool, std::string> read_flag(Arguments& args, Runtime&) {
 constexpr char enabled_name[] = "enabled";
 constexpr char checked_name[] = "checked";
 
-std::expected<std::optional<MenuAccelerator>, std::string> read_accelerator(Arguments& args, Runtime&) {
+[[nodiscard]] std::expected<std::optional<MenuAccelerator>, std::string> read_accelerator(Arguments& args, Runtime&) {
     const auto text = args.optional_text("accelerator");
     if (args.failed()) return arguments_error(args);
     if (!text) return std::optional<MenuAccelerator>();
@@ -110,7 +110,7 @@ std::expected<std::optional<MenuAccelerator>, std::string> read_accelerator(Argu
 }
 
 // A small copy of the image: a huge icon costs no more than a small one once it is set.
-std::expected<std::optional<MenuIcon>, std::string> read_icon(Arguments& args, Runtime& runtime) {
+[[nodiscard]] std::expected<std::optional<MenuIcon>, std::string> read_icon(Arguments& args, Runtime& runtime) {
     const auto rid = args.optional_integer<ResourceId>("icon");
     if (args.failed()) return arguments_error(args);
     if (!rid) return std::optional<MenuIcon>();
@@ -123,7 +123,7 @@ std::expected<std::optional<MenuIcon>, std::string> read_icon(Arguments& args, R
 // --- getters and setters of one field
 
 template <const Takes& Who, auto Field>
-CommandResult get_field(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult get_field(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     auto target = node_argument(args, runtime, Who);
     if (!target) return std::unexpected(target.error());
@@ -131,7 +131,7 @@ CommandResult get_field(const Invocation& invocation, Runtime& runtime) {
 }
 
 template <const Takes& Who, auto Field, auto Read>
-CommandResult set_field(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult set_field(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     auto target = node_argument(args, runtime, Who);
     if (!target) return std::unexpected(target.error());
@@ -153,18 +153,18 @@ MenuNode labelled_node(Arguments& options, MenuKind kind, bool text_required) {
     return node;
 }
 
-std::expected<MenuNode, std::string> make_menu(Arguments& options, Runtime&) {
+[[nodiscard]] std::expected<MenuNode, std::string> make_menu(Arguments& options, Runtime&) {
     MenuNode node;
     node.kind = MenuKind::menu;
     node.id = options.optional_text("id").value_or("");
     return node;
 }
 
-std::expected<MenuNode, std::string> make_submenu(Arguments& options, Runtime&) {
+[[nodiscard]] std::expected<MenuNode, std::string> make_submenu(Arguments& options, Runtime&) {
     return labelled_node(options, MenuKind::submenu, false);
 }
 
-std::expected<MenuNode, std::string> make_item(Arguments& options, Runtime& runtime) {
+[[nodiscard]] std::expected<MenuNode, std::string> make_item(Arguments& options, Runtime& runtime) {
     MenuNode node = labelled_node(options, MenuKind::item, true);
     auto accelerator = read_accelerator(options, runtime);
     if (!accelerator) return std::unexpected(accelerator.error());
@@ -172,7 +172,7 @@ std::expected<MenuNode, std::string> make_item(Arguments& options, Runtime& runt
     return node;
 }
 
-std::expected<MenuNode, std::string> make_check(Arguments& options, Runtime& runtime) {
+[[nodiscard]] std::expected<MenuNode, std::string> make_check(Arguments& options, Runtime& runtime) {
     auto node = make_item(options, runtime);
     if (!node) return node;
     node->kind = MenuKind::check;
@@ -180,7 +180,7 @@ std::expected<MenuNode, std::string> make_check(Arguments& options, Runtime& run
     return node;
 }
 
-std::expected<MenuNode, std::string> make_icon(Arguments& options, Runtime& runtime) {
+[[nodiscard]] std::expected<MenuNode, std::string> make_icon(Arguments& options, Runtime& runtime) {
     auto node = make_item(options, runtime);
     if (!node) return node;
     node->kind = MenuKind::icon;
@@ -190,7 +190,7 @@ std::expected<MenuNode, std::string> make_icon(Arguments& options, Runtime& runt
     return node;
 }
 
-std::expected<MenuNode, std::string> make_predefined(Arguments& options, Runtime&) {
+[[nodiscard]] std::expected<MenuNode, std::string> make_predefined(Arguments& options, Runtime&) {
     MenuNode node = labelled_node(options, MenuKind::predefined, false);
     const std::string name = options.text("item");
     if (options.failed()) return arguments_error(options);
@@ -219,7 +219,7 @@ constexpr Maker makers[] = {
 
 // --- the commands
 
-CommandResult new_node(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult new_node(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     const std::string kind_name = args.text("kind");
     if (args.failed()) return arguments_error(args);
@@ -262,7 +262,7 @@ CommandResult new_node(const Invocation& invocation, Runtime& runtime) {
 }
 
 template <auto Position>
-CommandResult insert_at(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult insert_at(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     const auto rid = args.integer<ResourceId>("rid");
     const std::vector<ResourceId> items = resource_ids(args, "items");
@@ -277,7 +277,7 @@ std::optional<std::size_t> at_end(Arguments&) { return std::nullopt; }
 std::optional<std::size_t> at_start(Arguments&) { return 0; }
 std::optional<std::size_t> at_given(Arguments& args) { return args.integer<std::size_t>("position"); }
 
-CommandResult remove(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult remove(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     const auto rid = args.integer<ResourceId>("rid");
     const auto item = args.integer<ResourceId>("item");
@@ -286,7 +286,7 @@ CommandResult remove(const Invocation& invocation, Runtime& runtime) {
     return nullptr;
 }
 
-CommandResult remove_at(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult remove_at(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     const auto rid = args.integer<ResourceId>("rid");
     const auto position = args.integer<std::size_t>("position");
@@ -296,7 +296,7 @@ CommandResult remove_at(const Invocation& invocation, Runtime& runtime) {
     return describe(runtime.resources(), *removed);
 }
 
-CommandResult items(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult items(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     auto target = node_argument(args, runtime, containers);
     if (!target) return std::unexpected(target.error());
@@ -307,7 +307,7 @@ CommandResult items(const Invocation& invocation, Runtime& runtime) {
     return answer;
 }
 
-CommandResult get(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult get(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     auto target = node_argument(args, runtime, containers);
     const std::string id = args.text("id");
@@ -318,7 +318,7 @@ CommandResult get(const Invocation& invocation, Runtime& runtime) {
     return describe(runtime.resources(), *found);
 }
 
-CommandResult popup(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult popup(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     auto target = node_argument(args, runtime, poppable);
     const std::string window = window_label(args, invocation, runtime);
@@ -334,7 +334,7 @@ CommandResult popup(const Invocation& invocation, Runtime& runtime) {
     return nullptr;
 }
 
-CommandResult create_default(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult create_default(const Invocation& invocation, Runtime& runtime) {
     const ShellContext& context = runtime.context();
     const std::string name = context.config.product_name.value_or(context.package.name);
     auto rid = make_default_menu(runtime.resources(), name, invocation.webview);
@@ -342,7 +342,7 @@ CommandResult create_default(const Invocation& invocation, Runtime& runtime) {
     return json{{"rid", *rid}, {"id", (*runtime.resources().get<MenuNode>(*rid))->id}};
 }
 
-CommandResult set_as_app_menu(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult set_as_app_menu(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     auto target = node_argument(args, runtime, showable);
     if (!target) return std::unexpected(target.error());
@@ -350,7 +350,7 @@ CommandResult set_as_app_menu(const Invocation& invocation, Runtime& runtime) {
     return show_window_menu(runtime, target->rid, runtime.window_labels());
 }
 
-CommandResult set_as_window_menu(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult set_as_window_menu(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     auto target = node_argument(args, runtime, showable);
     const std::string window = window_label(args, invocation, runtime);
@@ -361,7 +361,7 @@ CommandResult set_as_window_menu(const Invocation& invocation, Runtime& runtime)
 
 // Only a macOS menu bar has a Window and a Help menu of the system's own; elsewhere the
 // submenu just stays what it is.
-CommandResult set_as_macos_special_menu(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult set_as_macos_special_menu(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     auto target = node_argument(args, runtime, submenus);
     if (!target) return std::unexpected(target.error());

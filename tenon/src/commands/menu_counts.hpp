@@ -49,7 +49,7 @@ struct Recount {
 std::vector<Recount> recount(ResourceTable& table, const std::vector<ResourceId>& order,
                              std::span<const ItemsChange> changes);
 // The error text for the first container that would pass max_menu_entries or max_menu_nesting.
-std::expected<void, std::string> check_caps(ResourceTable& table, std::span<const Recount> recounts);
+[[nodiscard]] std::expected<void, std::string> check_caps(ResourceTable& table, std::span<const Recount> recounts);
 void apply_recounts(ResourceTable& table, std::span<const Recount> recounts);
 
 }  // namespace tenon

@@ -27,7 +27,7 @@ MenuNode* node_of(ResourceTable& table, ResourceId id) {
     return node ? *node : nullptr;
 }
 
-std::expected<MenuNode*, std::string> container_of(ResourceTable& table, ResourceId id) {
+[[nodiscard]] std::expected<MenuNode*, std::string> container_of(ResourceTable& table, ResourceId id) {
     auto node = table.get<MenuNode>(id);
     if (!node) return std::unexpected(node.error());
     if (!(*node)->holds_items()) {

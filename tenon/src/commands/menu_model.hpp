@@ -86,13 +86,13 @@ const PredefinedItem* find_predefined_item(std::string_view name);
 const PredefinedItem& predefined_item(PredefinedAction action);
 
 // Room for `count` more nodes of `owner`, or the error text that refuses them.
-std::expected<void, std::string> check_menu_room(const ResourceTable& table, std::string_view owner,
+[[nodiscard]] std::expected<void, std::string> check_menu_room(const ResourceTable& table, std::string_view owner,
                                                  std::size_t count);
 // Stores the node for `owner`; a node without an id gets one made from its resource id. Items it
 // comes with are counted; they must fit the caps (the shell's own menus do).
 ResourceId add_menu_node(ResourceTable& table, MenuNode node, std::string owner = {});
 // Closes the node and takes it out of the counts of every menu that holds it.
-std::expected<void, std::string> close_menu_node(ResourceTable& table, ResourceId node);
+[[nodiscard]] std::expected<void, std::string> close_menu_node(ResourceTable& table, ResourceId node);
 
 // The container's items that are still in the table.
 std::vector<ResourceId> live_items(ResourceTable& table, ResourceId container);
@@ -102,13 +102,13 @@ std::vector<std::size_t> drop_closed_items(ResourceTable& table, ResourceId cont
 // Puts `items` into the menu or submenu `container` at `position` (the end when absent).
 // A menu is no item, and a submenu cannot end up inside itself. A change that would take any
 // menu past max_menu_entries or max_menu_nesting is refused, and changes nothing.
-std::expected<void, std::string> insert_menu_items(ResourceTable& table, ResourceId container,
+[[nodiscard]] std::expected<void, std::string> insert_menu_items(ResourceTable& table, ResourceId container,
                                                    std::span<const ResourceId> items,
                                                    std::optional<std::size_t> position);
 // Both answer the position the item had.
-std::expected<std::size_t, std::string> remove_menu_item(ResourceTable& table, ResourceId container,
+[[nodiscard]] std::expected<std::size_t, std::string> remove_menu_item(ResourceTable& table, ResourceId container,
                                                          ResourceId item);
-std::expected<ResourceId, std::string> remove_menu_item_at(ResourceTable& table, ResourceId container,
+[[nodiscard]] std::expected<ResourceId, std::string> remove_menu_item_at(ResourceTable& table, ResourceId container,
                                                            std::size_t position);
 // The first item with this id, searching submenus depth first.
 std::optional<ResourceId> find_menu_item(ResourceTable& table, ResourceId container, std::string_view id);
@@ -120,7 +120,7 @@ MenuEntryView menu_entry_view(ResourceTable& table, ResourceId item);
 MenuEntryView menu_entry_fields(ResourceTable& table, ResourceId item);
 
 // File, Edit, View, Window and Help with the usual predefined items.
-std::expected<ResourceId, std::string> make_default_menu(ResourceTable& table, std::string_view app_name,
+[[nodiscard]] std::expected<ResourceId, std::string> make_default_menu(ResourceTable& table, std::string_view app_name,
                                                          std::string owner = {});
 
 }  // namespace tenon

@@ -59,12 +59,12 @@ const BaseDirectory* find_base_directory(const nlohmann::json& directory) {
 
 // Paths from the system (an environment value, user-dirs.dirs) are not checked for NUL on the
 // way in; the page must never get one that the next system call would read cut short.
-CommandResult path_answer(std::string path) {
+[[nodiscard]] CommandResult path_answer(std::string path) {
     if (path.find('\0') != std::string::npos) return std::unexpected(std::string("the path holds a NUL character"));
     return path;
 }
 
-CommandResult basename(const Invocation& invocation, Runtime&) {
+[[nodiscard]] CommandResult basename(const Invocation& invocation, Runtime&) {
     Arguments args(invocation.args);
     const std::string path = args.path("path");
     const std::string ext = args.optional_path("ext").value_or("");
@@ -74,7 +74,7 @@ CommandResult basename(const Invocation& invocation, Runtime&) {
 
 // A command that answers `Operation` of its one argument "path".
 template <auto Operation>
-CommandResult of_path(const Invocation& invocation, Runtime&) {
+[[nodiscard]] CommandResult of_path(const Invocation& invocation, Runtime&) {
     Arguments args(invocation.args);
     const std::string path = args.path("path");
     if (args.failed()) return arguments_error(args);
@@ -83,20 +83,20 @@ CommandResult of_path(const Invocation& invocation, Runtime&) {
 
 // The path operations' answers, checked as every path answer is.
 template <std::string (*Operation)(std::string_view)>
-CommandResult path_of(std::string_view path) {
+[[nodiscard]] CommandResult path_of(std::string_view path) {
     return path_answer(Operation(path));
 }
 
-CommandResult path_is_absolute(std::string_view path) { return path_from_text(path).is_absolute(); }
+[[nodiscard]] CommandResult path_is_absolute(std::string_view path) { return path_from_text(path).is_absolute(); }
 
-CommandResult join(const Invocation& invocation, Runtime&) {
+[[nodiscard]] CommandResult join(const Invocation& invocation, Runtime&) {
     Arguments args(invocation.args);
     const std::vector<std::string> paths = args.paths("paths");
     if (args.failed()) return arguments_error(args);
     return path_answer(path_join(paths));
 }
 
-CommandResult resolve(const Invocation& invocation, Runtime&) {
+[[nodiscard]] CommandResult resolve(const Invocation& invocation, Runtime&) {
     Arguments args(invocation.args);
     const std::vector<std::string> paths = args.paths("paths");
     if (args.failed()) return arguments_error(args);
@@ -106,7 +106,7 @@ CommandResult resolve(const Invocation& invocation, Runtime&) {
     return path_answer(path_resolve(paths, current));
 }
 
-CommandResult resolve_directory(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult resolve_directory(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     const nlohmann::json& directory = args.value("directory");
     const std::string relative = args.optional_path("path").value_or("");

@@ -17,7 +17,7 @@ CommandGroup path_commands();
 // The folder that "resolve_directory" names `directory` by (camelCase name, or its number),
 // for the application `identifier`; an error when the name is unknown or the system has no
 // such folder.
-std::expected<std::filesystem::path, std::string> resolve_base_directory(const nlohmann::json& directory,
+[[nodiscard]] std::expected<std::filesystem::path, std::string> resolve_base_directory(const nlohmann::json& directory,
                                                                          std::string_view identifier);
 
 }  // namespace tenon

@@ -29,7 +29,7 @@ std::string path_normalize(std::string_view path);
 std::string path_resolve(std::span<const std::string> parts, const std::filesystem::path& from);
 // `relative` below `base`; an absolute path, or one that climbs out of `base` with "..", is
 // an error rather than a path elsewhere.
-std::expected<std::filesystem::path, std::string> path_below(const std::filesystem::path& base,
+[[nodiscard]] std::expected<std::filesystem::path, std::string> path_below(const std::filesystem::path& base,
                                                              std::string_view relative);
 
 

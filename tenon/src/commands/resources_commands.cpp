@@ -8,7 +8,7 @@
 namespace tenon {
 namespace {
 
-CommandResult close(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult close(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     const auto rid = args.integer<ResourceId>("rid");
     if (args.failed()) return arguments_error(args);

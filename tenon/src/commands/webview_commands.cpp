@@ -2,18 +2,18 @@
 
 #include "commands/arguments.hpp"
 #include "commands/labels.hpp"
-#include "commands/window_commands.hpp"
 #include "core/runtime.hpp"
+#include "core/window_json.hpp"
 
 namespace tenon {
 namespace {
 
 using nlohmann::json;
 
-CommandResult get_all_webviews(const Invocation&, Runtime& runtime) {
+[[nodiscard]] CommandResult get_all_webviews(const Invocation&, Runtime& runtime) {
     json webviews = json::array();
     // Each window has one web view, under the window's label.
-    for (const std::string& label : runtime.webview_labels()) {
+    for (const std::string& label : runtime.window_labels()) {
         webviews.push_back({{"label", label}, {"windowLabel", label}});
     }
     return webviews;
@@ -22,7 +22,7 @@ CommandResult get_all_webviews(const Invocation&, Runtime& runtime) {
 // A command that answers one field of the bounds of the web view the call names, spelled for
 // the page by `Spelled`.
 template <auto Field, auto Spelled>
-CommandResult bounds_field(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult bounds_field(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     const std::string label = webview_label(args, invocation, runtime);
     if (args.failed()) return arguments_error(args);
@@ -31,7 +31,7 @@ CommandResult bounds_field(const Invocation& invocation, Runtime& runtime) {
     return Spelled((*bounds).*Field);
 }
 
-CommandResult internal_toggle_devtools(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult internal_toggle_devtools(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     const std::string label = webview_label(args, invocation, runtime);
     if (args.failed()) return arguments_error(args);

@@ -3,6 +3,7 @@
 #include "commands/arguments.hpp"
 #include "commands/labels.hpp"
 #include "core/runtime.hpp"
+#include "core/window_json.hpp"
 
 namespace tenon {
 namespace {
@@ -15,7 +16,7 @@ struct CalledWindow {
 };
 
 // The window the call names, as the window system reports it now.
-std::expected<CalledWindow, std::string> called_window(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] std::expected<CalledWindow, std::string> called_window(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     std::string label = window_label(args, invocation, runtime);
     if (args.failed()) return arguments_error(args);
@@ -26,7 +27,7 @@ std::expected<CalledWindow, std::string> called_window(const Invocation& invocat
 
 // Runs `answer` over the state of the window the call names.
 template <class Answer>
-CommandResult with_state(const Invocation& invocation, Runtime& runtime, Answer answer) {
+[[nodiscard]] CommandResult with_state(const Invocation& invocation, Runtime& runtime, Answer answer) {
     auto window = called_window(invocation, runtime);
     if (!window) return std::unexpected(std::move(window.error()));
     return answer(window->state);
@@ -38,31 +39,29 @@ json optional_monitor(const std::optional<MonitorInfo>& monitor) {
 
 // A command that answers one field of the state.
 template <auto Field>
-CommandResult field(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult field(const Invocation& invocation, Runtime& runtime) {
     return with_state(invocation, runtime, [](const WindowState& state) -> json { return state.*Field; });
 }
 
 // ... spelled for the page by `Spelled`.
 template <auto Field, auto Spelled>
-CommandResult spelled_field(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult spelled_field(const Invocation& invocation, Runtime& runtime) {
     return with_state(invocation, runtime, [](const WindowState& state) -> json { return Spelled(state.*Field); });
 }
 
-json theme_name(const Theme& theme) { return theme == Theme::dark ? "dark" : "light"; }
+[[nodiscard]] CommandResult get_all_windows(const Invocation&, Runtime& runtime) { return runtime.window_labels(); }
 
-CommandResult get_all_windows(const Invocation&, Runtime& runtime) { return runtime.window_labels(); }
-
-CommandResult primary_monitor(const Invocation&, Runtime& runtime) {
+[[nodiscard]] CommandResult primary_monitor(const Invocation&, Runtime& runtime) {
     return optional_monitor(runtime.backend().primary_monitor());
 }
 
-CommandResult available_monitors(const Invocation&, Runtime& runtime) {
+[[nodiscard]] CommandResult available_monitors(const Invocation&, Runtime& runtime) {
     json monitors = json::array();
     for (const MonitorInfo& monitor : runtime.backend().monitors()) monitors.push_back(monitor_json(monitor));
     return monitors;
 }
 
-CommandResult monitor_from_point(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult monitor_from_point(const Invocation& invocation, Runtime& runtime) {
     Arguments args(invocation.args);
     const auto x = args.integer<std::int32_t>("x");
     const auto y = args.integer<std::int32_t>("y");
@@ -70,13 +69,13 @@ CommandResult monitor_from_point(const Invocation& invocation, Runtime& runtime)
     return optional_monitor(runtime.backend().monitor_at({x, y}));
 }
 
-CommandResult cursor_position(const Invocation&, Runtime& runtime) {
+[[nodiscard]] CommandResult cursor_position(const Invocation&, Runtime& runtime) {
     auto position = runtime.backend().cursor_position();
     if (!position) return std::unexpected(std::string("the window system does not report the cursor"));
     return position_json(*position);
 }
 
-CommandResult internal_toggle_maximize(const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult internal_toggle_maximize(const Invocation& invocation, Runtime& runtime) {
     auto window = called_window(invocation, runtime);
     if (!window) return std::unexpected(std::move(window.error()));
     // A window the user may not resize keeps its size, as its maximise button would.
@@ -85,18 +84,6 @@ CommandResult internal_toggle_maximize(const Invocation& invocation, Runtime& ru
 }
 
 }  // namespace
-
-json size_json(const PhysicalSize& size) { return {{"width", size.width}, {"height", size.height}}; }
-
-json position_json(const PhysicalPosition& position) { return {{"x", position.x}, {"y", position.y}}; }
-
-json monitor_json(const MonitorInfo& monitor) {
-    return {{"name", monitor.name},
-            {"size", size_json(monitor.size)},
-            {"position", position_json(monitor.position)},
-            {"workArea", {{"size", size_json(monitor.work_size)}, {"position", position_json(monitor.work_position)}}},
-            {"scaleFactor", monitor.scale_factor}};
-}
 
 CommandGroup window_commands() {
     constexpr auto main = Command::Thread::main;
@@ -125,7 +112,7 @@ CommandGroup window_commands() {
                 {"monitor_from_point", {main, monitor_from_point}},
                 {"available_monitors", {main, available_monitors}},
                 {"cursor_position", {main, cursor_position}},
-                {"theme", {main, spelled_field<&WindowState::theme, theme_name>}},
+                {"theme", {main, spelled_field<&WindowState::theme, theme_json>}},
                 {"is_always_on_top", {main, field<&WindowState::always_on_top>}},
                 {"internal_toggle_maximize", {main, internal_toggle_maximize}},
             }};

@@ -154,7 +154,7 @@ public:
     virtual void attach(BackendHost& host) = 0;
     // Opens the display and makes sure the web engine can run; the error is the text the user
     // is shown.
-    virtual std::expected<void, std::string> open_display_and_engine() { return {}; }
+    [[nodiscard]] virtual std::expected<void, std::string> open_display_and_engine() { return {}; }
     // The icon of windows that have none of their own.
     virtual void set_default_icon(const IconImage& /*icon*/) {}
     // How the page bridge talks to this engine (core/bridge_script.hpp).
@@ -176,7 +176,7 @@ public:
 
     // --- windows and web views
     // Opens a window with its web view, which starts loading the page; reports window_created.
-    virtual std::expected<void, std::string> create_window(const WindowSpec& spec, const WindowPage& page) = 0;
+    [[nodiscard]] virtual std::expected<void, std::string> create_window(const WindowSpec& spec, const WindowPage& page) = 0;
     // Destroys the window; the shell ends once the last one is gone.
     virtual void close_window(std::string_view label) = 0;
     // Runs `script` in the bridge's world of the top frame of whatever document the web view
@@ -210,7 +210,7 @@ public:
     // --- images. Any thread.
     // PNG, ICO or JPEG bytes to RGBA pixels in one owned buffer. A picture that declares more
     // than the limit's pixels is refused before its pixels are made.
-    virtual std::expected<IconImage, DecodeError> decode_image(std::span<const std::uint8_t> /*bytes*/,
+    [[nodiscard]] virtual std::expected<IconImage, DecodeError> decode_image(std::span<const std::uint8_t> /*bytes*/,
                                                                const DecodeLimits& /*limits*/) const {
         return std::unexpected(DecodeError{DecodeError::Kind::damaged, "this platform has no image decoder"});
     }

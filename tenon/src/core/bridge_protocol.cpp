@@ -41,7 +41,7 @@ struct ParseProblem {
 };
 
 // Parses `text`, refusing values nested deeper than `max_depth` before they are built.
-std::expected<json, ParseProblem> parse_limited(std::string_view text, std::size_t max_depth) {
+[[nodiscard]] std::expected<json, ParseProblem> parse_limited(std::string_view text, std::size_t max_depth) {
     auto check = [max_depth](int depth, json::parse_event_t event, json&) {
         bool opens = event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
         if (opens && static_cast<std::size_t>(depth) >= max_depth) throw TooDeep{};
@@ -61,7 +61,7 @@ std::string too_deep_text() {
     return invalid("the arguments are nested deeper than " + std::to_string(max_argument_depth) + " levels");
 }
 
-std::expected<json, std::string> object_arguments(json args) {
+[[nodiscard]] std::expected<json, std::string> object_arguments(json args) {
     if (!args.is_object()) {
         return std::unexpected(invalid(std::string("the arguments must be a JSON object, not ") + args.type_name()));
     }
@@ -75,7 +75,7 @@ std::optional<std::uint64_t> parse_id(std::string_view text) {
     return id;
 }
 
-std::expected<std::string, std::string> decode_command(std::string_view escaped) {
+[[nodiscard]] std::expected<std::string, std::string> decode_command(std::string_view escaped) {
     if (escaped.empty()) return std::unexpected(invalid("no command name"));
     if (escaped.size() > max_command_bytes) {
         return std::unexpected(invalid("the command name is longer than " + std::to_string(max_command_bytes) +
@@ -91,7 +91,7 @@ std::expected<std::string, std::string> decode_command(std::string_view escaped)
     return command;
 }
 
-std::expected<PageCall, std::string> decode_call(std::string_view escaped_command, std::string_view body) {
+[[nodiscard]] std::expected<PageCall, std::string> decode_call(std::string_view escaped_command, std::string_view body) {
     auto command = decode_command(escaped_command);
     if (!command) return std::unexpected(command.error());
     if (body.size() > max_call_bytes) return std::unexpected(limit_text());

@@ -61,7 +61,7 @@ std::optional<DecodedCall> decode_message_body(std::string_view body);
 
 // The JSON text of an answer; text that is not UTF-8 is replaced, never thrown about. A binary
 // value is written as an array of byte numbers. An answer past max_answer_bytes is an error.
-std::expected<std::string, std::string> answer_text(const nlohmann::json& answer);
+[[nodiscard]] std::expected<std::string, std::string> answer_text(const nlohmann::json& answer);
 
 // The document events that the page API and the bridge share: a call in, an answer and a shell
 // event out.

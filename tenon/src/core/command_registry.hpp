@@ -19,9 +19,4 @@ private:
     std::vector<CommandGroup> groups_;
 };
 
-// Tenon's built-in command groups, in this order: path, event, window, webview, app, resources,
-// image, menu. Defined by the command groups (commands/builtin_groups.cpp), which the core
-// does not know.
-void register_builtin_groups(CommandRegistry& registry);
-
 }  // namespace tenon

@@ -1,7 +1,5 @@
 #include "core/dispatch.hpp"
 
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -20,7 +18,7 @@ constexpr std::string_view page_gone_text = "the page that made the call has gon
 
 std::string not_found(std::string_view name) { return "Command " + escape_unprintable(name) + " not found"; }
 
-CommandResult run_guarded(const Command& command, const Invocation& invocation, Runtime& runtime) {
+[[nodiscard]] CommandResult run_guarded(const Command& command, const Invocation& invocation, Runtime& runtime) {
     try {
         return command.run(invocation, runtime);
     } catch (const std::exception& error) {
@@ -96,9 +94,8 @@ void dispatch_call(Runtime& runtime, PageCall call, const CallSite& site, Answer
             try {
                 result = run_guarded(command, pending->invocation, runtime);
             } catch (const FatalStop&) {
-                // The report is written; a fatal stop ends the whole process, not just this worker.
-                std::fflush(nullptr);
-                std::_Exit(101);
+                // A fatal stop ends the whole process, not just this worker.
+                end_after_fatal_stop();
             }
             answer_on_main(pending->answer, std::move(result));
         },

@@ -30,7 +30,7 @@ struct RoutedCall {
 // The access check decides, when the call is held to the grants at all; then "plugin:GROUP|CMD"
 // goes to the group's command. The error is the answer: "Command {} not allowed by ACL",
 // "Command {} not found".
-std::expected<RoutedCall, std::string> route_call(PageCall call, const CallSite& site, const AccessCheck& access,
+[[nodiscard]] std::expected<RoutedCall, std::string> route_call(PageCall call, const CallSite& site, const AccessCheck& access,
                                                   const CommandRegistry& commands);
 
 // Called exactly once per call, on the main thread.

@@ -39,7 +39,7 @@ inline constexpr std::size_t max_listeners_per_webview = 10000;
 
 // Names keep to letters, digits, "-", "/", ":" and "_" so that they read the same in every page
 // and can never break out of the delivery script.
-std::expected<void, std::string> check_event_name(std::string_view name);
+[[nodiscard]] std::expected<void, std::string> check_event_name(std::string_view name);
 
 // The page listeners of every web view, by event name. Belongs to the main thread.
 class EventHub {
@@ -47,8 +47,8 @@ public:
     // `callback` is the page callback id that the bridge made in the document `document` (its
     // token) of `webview`, and only that document hears it; refused once the web view holds
     // max_listeners_per_webview.
-    std::expected<EventId, std::string> listen(std::string event, EventTarget target, std::string webview,
-                                               std::string document, std::uint64_t callback);
+    [[nodiscard]] std::expected<EventId, std::string> listen(std::string event, EventTarget target, std::string webview,
+                                                             std::string document, std::uint64_t callback);
     // Removing a listener that is gone already is no error: a page may clean up twice.
     void unlisten(std::string_view event, EventId id);
     // A page that goes away (closed or navigated) takes its callbacks with it.

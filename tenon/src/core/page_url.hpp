@@ -11,7 +11,7 @@ namespace tenon {
 
 // The URL a window loads. The application path "index.html" stands for a URL frontend
 // location itself; any other application path is resolved against it.
-std::expected<std::string, std::string> window_page_url(const WindowUrl& url,
+[[nodiscard]] std::expected<std::string, std::string> window_page_url(const WindowUrl& url,
                                                         const std::optional<FrontendSource>& frontend);
 
 }  // namespace tenon

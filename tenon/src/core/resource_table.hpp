@@ -37,7 +37,7 @@ public:
 
     // The object under `id`, if it is there and of this type.
     template <class Object>
-    std::expected<Object*, std::string> get(ResourceId id) {
+    [[nodiscard]] std::expected<Object*, std::string> get(ResourceId id) {
         auto held = objects_.find(id);
         if (held == objects_.end()) return std::unexpected(unknown_resource(id));
         if (auto* object = std::any_cast<Object>(&held->second.object)) return object;
@@ -89,7 +89,7 @@ public:
     }
 
     // Releases the object; its id stays unknown from now on.
-    std::expected<void, std::string> close(ResourceId id);
+    [[nodiscard]] std::expected<void, std::string> close(ResourceId id);
 
     static std::string unknown_resource(ResourceId id);
 

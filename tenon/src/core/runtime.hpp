@@ -3,11 +3,11 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <expected>
 #include <functional>
 #include <future>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -29,6 +29,21 @@ class ResourceTable;  // core/resource_table.hpp
 class EventHub;       // core/event_hub.hpp
 struct EventTarget;   // core/event_hub.hpp
 class WorkerPool;     // core/worker_pool.hpp
+
+namespace detail {
+template <class Result>
+struct MainAnswer {
+    using type = std::expected<Result, std::string>;
+};
+template <class Value>
+struct MainAnswer<std::expected<Value, std::string>> {
+    using type = std::expected<Value, std::string>;
+};
+}  // namespace detail
+
+// What Runtime::on_main answers for work that returns `Result`.
+template <class Result>
+using MainAnswer = typename detail::MainAnswer<Result>::type;
 
 // Called when an item of a shown menu that is not predefined is activated in `window`.
 using MenuActivation = std::function<void(Runtime& runtime, std::string_view window, std::uint32_t resource)>;
@@ -64,44 +79,51 @@ public:
     std::stop_token page_token(std::string_view webview);
     void page_gone(std::string_view webview);
 
+    // What a worker is told when the main thread no longer serves: the shell has ended.
+    static constexpr std::string_view shell_ended_text = "the shell has ended";
+
     // Runs `work` on the main thread and waits for its result (or its exception); runs it at
-    // once when the caller is the main thread already. Throws std::runtime_error when the
-    // main thread no longer serves (the shell has ended).
+    // once when the caller is the main thread already. The answer is the result, or
+    // shell_ended_text once the main thread no longer serves; work that answers with a
+    // std::expected of its own has its error passed on in the same answer.
     template <class Work>
-    std::invoke_result_t<Work&> on_main(Work&& work) {
-        using Result = std::invoke_result_t<Work&>;
-        if (backend_.on_main_thread()) return work();
-        std::promise<Result> promise;
+    [[nodiscard]] MainAnswer<std::invoke_result_t<Work&>> on_main(Work&& work) {
+        using Answer = MainAnswer<std::invoke_result_t<Work&>>;
+        auto run = [&work]() -> Answer {
+            if constexpr (std::is_void_v<std::invoke_result_t<Work&>>) {
+                work();
+                return {};
+            } else {
+                return work();
+            }
+        };
+        auto ended = [] { return Answer(std::unexpect, shell_ended_text); };
+        if (backend_.on_main_thread()) return run();
+        std::promise<Answer> promise;
         auto result = promise.get_future();
-        auto settle = [&promise, &work](bool run) {
-            if (!run) {
-                promise.set_exception(std::make_exception_ptr(std::runtime_error("the shell has ended")));
+        auto settle = [&promise, &run, &ended](bool live) {
+            if (!live) {
+                promise.set_value(ended());
                 return;
             }
             try {
-                if constexpr (std::is_void_v<Result>) {
-                    work();
-                    promise.set_value();
-                } else {
-                    promise.set_value(work());
-                }
+                promise.set_value(run());
             } catch (...) {
                 promise.set_exception(std::current_exception());
             }
         };
         std::uint64_t id = 0;
-        if (!main_waits_.add(id, std::move(settle))) throw std::runtime_error("the shell has ended");
+        if (!main_waits_.add(id, std::move(settle))) return ended();
         backend_.post_to_main([this, id] { main_waits_.run(id); });
         return result.get();
     }
 
     // Opens the window with its web view and its page (core/window_opening.cpp).
-    std::expected<void, std::string> open_window(const WindowSpec& spec);
+    [[nodiscard]] std::expected<void, std::string> open_window(const WindowSpec& spec);
 
-    // Labels of the windows and web views that exist now, in creation order. A window's one
-    // web view carries the window's label.
+    // Labels of the windows that exist now, in creation order. A window's one web view carries
+    // the window's label, so these name the web views too.
     const std::vector<std::string>& window_labels() const { return labels_; }
-    const std::vector<std::string>& webview_labels() const { return labels_; }
 
     // The origin of a call from the window's page. A navigation that has started but not yet
     // committed counts too: while the page may be on its way to another origin, it is local only

@@ -33,7 +33,7 @@ class VersionReader {
 public:
     explicit VersionReader(std::string_view text) : text_(text) {}
 
-    std::expected<std::uint64_t, std::string> number(std::string_view part) {
+    [[nodiscard]] std::expected<std::uint64_t, std::string> number(std::string_view part) {
         const std::size_t start = at_;
         while (at_ < text_.size() && is_digit(text_[at_])) ++at_;
         const std::string_view digits = text_.substr(start, at_ - start);
@@ -66,7 +66,7 @@ public:
         return false;
     }
 
-    std::expected<void, std::string> expect_dot_after(std::string_view part) {
+    [[nodiscard]] std::expected<void, std::string> expect_dot_after(std::string_view part) {
         if (take('.')) return {};
         if (at_ >= text_.size()) return std::unexpected("expected \".\" after the " + std::string(part) + " version");
         return std::unexpected("expected \".\" after the " + std::string(part) + " version, found " +
@@ -75,7 +75,7 @@ public:
 
     // Dot-separated identifiers up to `stop` (or the end); numeric pre-release identifiers
     // must not start with zero, build metadata identifiers may.
-    std::expected<std::vector<std::string>, std::string> identifiers(std::string_view what, bool numeric_rule,
+    [[nodiscard]] std::expected<std::vector<std::string>, std::string> identifiers(std::string_view what, bool numeric_rule,
                                                                      char stop) {
         std::vector<std::string> out;
         while (true) {
@@ -107,7 +107,7 @@ private:
     std::size_t at_ = 0;
 };
 
-std::expected<SemanticVersion, std::string> read_version(std::string_view text) {
+[[nodiscard]] std::expected<SemanticVersion, std::string> read_version(std::string_view text) {
     if (text.empty()) return std::unexpected("empty version text");
     VersionReader reader(text);
     SemanticVersion version;

@@ -4,14 +4,13 @@
 
 #include "core/event_hub.hpp"
 #include "core/runtime.hpp"
+#include "core/window_json.hpp"
 #include "core/window_event_names.hpp"
 
 namespace tenon {
 namespace {
 
 using nlohmann::json;
-
-json size_payload(const PhysicalSize& size) { return {{"width", size.width}, {"height", size.height}}; }
 
 template <class... Handlers>
 struct Overloaded : Handlers... {
@@ -66,16 +65,15 @@ void Runtime::window_event(std::string_view label, const WindowEvent& event) {
     const EventTarget target = EventTarget::of_label(std::string(label));
     auto tell = [&](std::string_view name, const json& payload) { tell_pages(target, name, payload); };
     std::visit(Overloaded{
-                   [&](const WindowResized& e) { tell(window_event::resized, size_payload(e.size)); },
-                   [&](const WindowMoved& e) { tell(window_event::moved, {{"x", e.position.x}, {"y", e.position.y}}); },
+                   [&](const WindowResized& e) { tell(window_event::resized, size_json(e.size)); },
+                   [&](const WindowMoved& e) { tell(window_event::moved, position_json(e.position)); },
                    [&](const WindowFocused&) { tell(window_event::focused, nullptr); },
                    [&](const WindowBlurred&) { tell(window_event::blurred, nullptr); },
                    [&](const WindowScaleChanged& e) {
-                       tell(window_event::scale_changed,
-                            {{"scaleFactor", e.scale_factor}, {"size", size_payload(e.size)}});
+                       tell(window_event::scale_changed, {{"scaleFactor", e.scale_factor}, {"size", size_json(e.size)}});
                    },
                    [&](const WindowThemeChanged& e) {
-                       tell(window_event::theme_changed, e.theme == Theme::dark ? "dark" : "light");
+                       tell(window_event::theme_changed, theme_json(e.theme));
                    },
                    [&](const WindowCloseRequested&) { tell(window_event::close_requested, nullptr); },
                    [&](const WindowDestroyed&) { tell(window_event::destroyed, nullptr); },

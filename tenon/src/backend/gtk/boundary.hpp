@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -24,8 +22,8 @@ void at_boundary(Body&& body) noexcept {
             fatal("unexpected exception in the event loop");
         }
     } catch (const FatalStop&) {
-        std::fflush(nullptr);
-        std::exit(101);
+        // Unwinding further would cross GTK's C frames.
+        end_after_fatal_stop();
     }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "backend/gtk/boundary.hpp"
+#include "backend/gtk/glib_user_data.hpp"
 #include "backend/gtk/gtk_backend.hpp"
 #include "core/download_names.hpp"
 #include "platform/user_directories.hpp"
@@ -74,12 +75,10 @@ bool claim_name(const std::filesystem::path& destination, DownloadClaim& claim) 
     return true;
 }
 
-void drop_claim(gpointer data) { delete static_cast<DownloadClaim*>(data); }
-
 constexpr const char* claim_key = "tenon-download-claim";
 
 DownloadClaim* claim_of(WebKitDownload* download) {
-    return static_cast<DownloadClaim*>(g_object_get_data(G_OBJECT(download), claim_key));
+    return kept_on_object<DownloadClaim>(G_OBJECT(download), claim_key);
 }
 
 void on_failed(WebKitDownload* download, GError*, gpointer) {
@@ -113,7 +112,7 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
             return;
         }
         const std::string destination = (*folder / *name).string();
-        g_object_set_data_full(G_OBJECT(download), claim_key, claim.release(), drop_claim);
+        keep_on_object(G_OBJECT(download), claim_key, std::move(*claim));
         // The destination is the empty file just created for this download and nobody else:
         // the engine may replace that one, and only that one.
         webkit_download_set_allow_overwrite(download, TRUE);
@@ -136,7 +135,7 @@ DownloadRequest request_of(WebKitDownload* download) {
 }
 
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
-    auto& backend = *static_cast<GtkBackend*>(data);
+    auto& backend = user_data<GtkBackend>(data);
     at_boundary([&] {
         webkit_download_set_allow_overwrite(download, FALSE);
         g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), nullptr);
@@ -145,7 +144,7 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer d
         const WindowEntry* entry = view != nullptr ? backend.find_window(view) : nullptr;
         if (entry == nullptr || !backend.host().download_allowed(entry->label, request_of(download))) {
             // Marked as well, so that no destination is ever claimed should the engine still ask.
-            g_object_set_data_full(G_OBJECT(download), claim_key, new DownloadClaim{true, std::nullopt}, drop_claim);
+            keep_on_object(G_OBJECT(download), claim_key, DownloadClaim{true, std::nullopt});
             webkit_download_cancel(download);
         }
     });

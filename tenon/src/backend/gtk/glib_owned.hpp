@@ -1,6 +1,7 @@
 #pragma once
 
 #include <glib.h>
+#include <webkit2/webkit2.h>
 
 #include <memory>
 #include <utility>
@@ -22,8 +23,21 @@ template <>
 struct GlibRelease<gchar> {
     void operator()(gchar* text) const { g_free(text); }
 };
+// The list only: its items are borrowed (as from gtk_container_get_children).
+template <>
+struct GlibRelease<GList> {
+    void operator()(GList* list) const { g_list_free(list); }
+};
+template <>
+struct GlibRelease<GSource> {
+    void operator()(GSource* source) const { g_source_unref(source); }
+};
+template <>
+struct GlibRelease<WebKitUserScript> {
+    void operator()(WebKitUserScript* script) const { webkit_user_script_unref(script); }
+};
 
-// Owns one GBytes, GError or gchar* (GObjects have GObjectRef).
+// Owns one GBytes, GError, gchar*, GList, GSource or WebKitUserScript (GObjects have GObjectRef).
 template <class Value>
 using GlibOwned = std::unique_ptr<Value, GlibRelease<Value>>;
 

@@ -6,6 +6,7 @@
 #include "backend/gtk/boundary.hpp"
 #include "backend/gtk/engine_check.hpp"
 #include "backend/gtk/glib_owned.hpp"
+#include "backend/gtk/glib_user_data.hpp"
 #include "backend/gtk/transports.hpp"
 
 namespace tenon {
@@ -22,11 +23,9 @@ struct PostedWork {
 };
 
 gboolean run_posted(gpointer data) {
-    at_boundary([&] { static_cast<PostedWork*>(data)->work(); });
+    at_boundary([&] { user_data<PostedWork>(data).work(); });
     return G_SOURCE_REMOVE;
 }
-
-void drop_posted(gpointer data) { delete static_cast<PostedWork*>(data); }
 
 }  // namespace
 
@@ -56,12 +55,11 @@ void GtkBackend::quit_loop() {
 
 void GtkBackend::run_posted_work() {
     // The tick wakes the iteration when nothing else does.
-    GSource* tick = g_timeout_source_new(20);
-    g_source_set_callback(tick, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr, nullptr);
-    g_source_attach(tick, nullptr);
+    GlibOwned<GSource> tick(g_timeout_source_new(20));
+    g_source_set_callback(tick.get(), [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+    g_source_attach(tick.get(), nullptr);
     g_main_context_iteration(nullptr, TRUE);
-    g_source_destroy(tick);
-    g_source_unref(tick);
+    g_source_destroy(tick.get());
 }
 
 bool GtkBackend::on_main_thread() const { return std::this_thread::get_id() == main_thread_; }
@@ -69,11 +67,11 @@ bool GtkBackend::on_main_thread() const { return std::this_thread::get_id() == m
 void GtkBackend::post_to_main(std::move_only_function<void()> work) {
     // An idle source rather than g_main_context_invoke: the latter would run the work at once
     // when called on the main thread, inside whatever the caller is doing.
-    GSource* source = g_idle_source_new();
-    g_source_set_priority(source, G_PRIORITY_DEFAULT);
-    g_source_set_callback(source, run_posted, new PostedWork{std::move(work)}, drop_posted);
-    g_source_attach(source, g_main_context_default());
-    g_source_unref(source);
+    GlibOwned<GSource> source(g_idle_source_new());
+    g_source_set_priority(source.get(), G_PRIORITY_DEFAULT);
+    g_source_set_callback(source.get(), run_posted, hand_to_glib(PostedWork{std::move(work)}),
+                          release_user_data<PostedWork>);
+    g_source_attach(source.get(), g_main_context_default());
 }
 
 void GtkBackend::close_window(std::string_view label) {

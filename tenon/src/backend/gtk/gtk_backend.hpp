@@ -37,7 +37,7 @@ public:
     BackendHost& host() { return *host_; }
 
     void attach(BackendHost& host) override { host_ = &host; }
-    std::expected<void, std::string> open_display_and_engine() override;
+    [[nodiscard]] std::expected<void, std::string> open_display_and_engine() override;
     void set_default_icon(const IconImage& icon) override;
     BridgeEngine bridge_engine() const override;
     void run_loop() override;
@@ -47,7 +47,7 @@ public:
     bool on_main_thread() const override;
     void post_to_main(std::move_only_function<void()> work) override;
     // window_creation.cpp
-    std::expected<void, std::string> create_window(const WindowSpec& spec, const WindowPage& page) override;
+    [[nodiscard]] std::expected<void, std::string> create_window(const WindowSpec& spec, const WindowPage& page) override;
     void close_window(std::string_view label) override;
     void evaluate_script(std::string_view webview, std::string script) override;
     void show_error_dialog(std::string_view title, std::string_view text) override;
@@ -70,7 +70,7 @@ public:
     void toggle_maximize(std::string_view label) override;
     bool toggle_devtools(std::string_view label) override;
     // image_decoding.cpp
-    std::expected<IconImage, DecodeError> decode_image(std::span<const std::uint8_t> bytes,
+    [[nodiscard]] std::expected<IconImage, DecodeError> decode_image(std::span<const std::uint8_t> bytes,
                                                        const DecodeLimits& limits) const override;
     // menus.cpp
     void set_window_menu(std::string_view label, std::optional<MenuView> menu) override;

@@ -7,6 +7,7 @@
 
 #include "backend/gtk/gobject_ref.hpp"
 #include "backend/gtk/glib_owned.hpp"
+#include "backend/gtk/glib_user_data.hpp"
 #include "backend/gtk/gtk_backend.hpp"
 
 namespace tenon::gtk {
@@ -21,7 +22,7 @@ struct SizeCheck {
 };
 
 void on_size_prepared(GdkPixbufLoader* loader, gint width, gint height, gpointer data) {
-    auto& check = *static_cast<SizeCheck*>(data);
+    auto& check = user_data<SizeCheck>(data);
     const auto pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     if (width > 0 && height > 0 && pixels <= check.max_pixels) return;
     check.refused = DecodeError{DecodeError::Kind::too_large, {}, static_cast<std::uint64_t>(std::max(width, 0)),
@@ -39,7 +40,7 @@ DecodeError loader_error(const GlibOwned<GError>& error, std::string_view fallba
 }
 
 // Eight bits a channel with alpha, whatever the file had, straight into the image's one buffer.
-std::expected<IconImage, DecodeError> to_rgba(GdkPixbuf* decoded) {
+[[nodiscard]] std::expected<IconImage, DecodeError> to_rgba(GdkPixbuf* decoded) {
     if (gdk_pixbuf_get_bits_per_sample(decoded) != 8 || gdk_pixbuf_get_colorspace(decoded) != GDK_COLORSPACE_RGB) {
         return std::unexpected(DecodeError{DecodeError::Kind::damaged, "the image's pixel format is not supported"});
     }

@@ -6,6 +6,7 @@
 
 #include "backend/gtk/boundary.hpp"
 #include "backend/gtk/glib_owned.hpp"
+#include "backend/gtk/glib_user_data.hpp"
 #include "backend/gtk/gtk_backend.hpp"
 #include "core/backend_host.hpp"
 
@@ -40,18 +41,12 @@ struct ItemAccelerator {
     GdkModifierType modifiers;
 };
 
-void free_shown_menu(gpointer data) { delete static_cast<ShownMenu*>(data); }
-void free_item_action(gpointer data, GClosure*) { delete static_cast<ItemAction*>(data); }
-void free_accelerator(gpointer data) { delete static_cast<ItemAccelerator*>(data); }
-
-ShownMenu* shown_menu_of(GtkWidget* shell) {
-    return static_cast<ShownMenu*>(g_object_get_data(G_OBJECT(shell), shown_menu_key));
-}
+ShownMenu* shown_menu_of(GtkWidget* shell) { return kept_on_object<ShownMenu>(G_OBJECT(shell), shown_menu_key); }
 
 void on_item_activate(GtkMenuItem*, gpointer data) {
-    auto* item = static_cast<ItemAction*>(data);
+    const auto& item = user_data<ItemAction>(data);
     at_boundary([&] {
-        item->menu->backend->host().window_event(item->menu->window, MenuItemActivated{item->resource, item->action});
+        item.menu->backend->host().window_event(item.menu->window, MenuItemActivated{item.resource, item.action});
     });
 }
 
@@ -66,7 +61,7 @@ GdkModifierType modifiers(const MenuAccelerator& accelerator) {
 
 void set_accelerator(GtkWidget* item, const std::optional<MenuAccelerator>& accelerator, GtkAccelGroup* group) {
     if (group == nullptr) return;
-    if (auto* old = static_cast<ItemAccelerator*>(g_object_get_data(G_OBJECT(item), accelerator_key))) {
+    if (auto* old = kept_on_object<ItemAccelerator>(G_OBJECT(item), accelerator_key)) {
         gtk_widget_remove_accelerator(item, group, old->key, old->modifiers);
         g_object_set_data(G_OBJECT(item), accelerator_key, nullptr);
     }
@@ -74,8 +69,7 @@ void set_accelerator(GtkWidget* item, const std::optional<MenuAccelerator>& acce
     const guint key = gdk_keyval_from_name(accelerator->key.c_str());
     if (key == GDK_KEY_VoidSymbol) return;
     gtk_widget_add_accelerator(item, "activate", group, key, modifiers(*accelerator), GTK_ACCEL_VISIBLE);
-    g_object_set_data_full(G_OBJECT(item), accelerator_key, new ItemAccelerator{key, modifiers(*accelerator)},
-                           free_accelerator);
+    keep_on_object(G_OBJECT(item), accelerator_key, ItemAccelerator{key, modifiers(*accelerator)});
 }
 
 // An icon beside an accelerator label: GtkImageMenuItem is gone from current GTK 3.
@@ -149,8 +143,7 @@ GtkWidget* menu_item(const MenuEntryView& entry, ShownMenu& shown, MenuRegistry&
     if (entry.kind == Kind::submenu || entry.kind == Kind::separator) return item;
     std::optional<PredefinedAction> action;
     if (entry.kind == Kind::predefined) action = entry.action;
-    g_signal_connect_data(item, "activate", G_CALLBACK(on_item_activate),
-                          new ItemAction{&shown, entry.resource, action}, free_item_action, GConnectFlags{});
+    connect_with_data(item, "activate", G_CALLBACK(on_item_activate), ItemAction{&shown, entry.resource, action});
     return item;
 }
 
@@ -199,12 +192,11 @@ struct MenuRegistry::Known {
 
 void MenuRegistry::add(std::uint32_t resource, Role role, GtkWidget* widget) {
     held(role).emplace(resource, widget);
-    g_signal_connect_data(widget, "destroy", G_CALLBACK(forget), new Known{this, resource, role},
-                          [](gpointer known, GClosure*) { delete static_cast<Known*>(known); }, GConnectFlags{});
+    connect_with_data(widget, "destroy", G_CALLBACK(forget), Known{this, resource, role});
 }
 
 void MenuRegistry::forget(GtkWidget* widget, gpointer data) {
-    const auto& known = *static_cast<Known*>(data);
+    const auto& known = user_data<Known>(data);
     auto& held = known.registry->held(known.role);
     auto [first, last] = held.equal_range(known.resource);
     for (auto at = first; at != last; ++at) {
@@ -270,10 +262,9 @@ void GtkBackend::set_window_menu(std::string_view label, std::optional<MenuView>
     GtkWidget* bar = gtk_menu_bar_new();
     auto held_group = GObjectRef<GtkAccelGroup>::adopt(gtk_accel_group_new());
     GtkAccelGroup* accel_group = held_group.get();
-    auto* shown = new ShownMenu{this, entry->label, accel_group};
-    g_object_set_data_full(G_OBJECT(bar), shown_menu_key, shown, free_shown_menu);
+    ShownMenu& shown = keep_on_object(G_OBJECT(bar), shown_menu_key, ShownMenu{this, entry->label, accel_group});
     menus_.add(menu->resource, MenuRegistry::Role::shell, bar);
-    fill_shell(bar, menu->items, -1, *shown, menus_);
+    fill_shell(bar, menu->items, -1, shown, menus_);
     gtk_window_add_accel_group(window, accel_group);
     // The window holds the group now; the data keeps a name for it, not a reference.
     g_object_set_data(G_OBJECT(window), accel_group_key, accel_group);
@@ -289,10 +280,9 @@ void GtkBackend::popup_menu(std::string_view label, MenuView menu, std::optional
     GdkWindow* surface = gtk_widget_get_window(entry->window);
     if (surface == nullptr) return;
     GtkWidget* popup = gtk_menu_new();
-    auto* shown = new ShownMenu{this, entry->label, nullptr};
-    g_object_set_data_full(G_OBJECT(popup), shown_menu_key, shown, free_shown_menu);
+    ShownMenu& shown = keep_on_object(G_OBJECT(popup), shown_menu_key, ShownMenu{this, entry->label, nullptr});
     menus_.add(menu.resource, MenuRegistry::Role::shell, popup);
-    fill_shell(popup, menu.items, -1, *shown, menus_);
+    fill_shell(popup, menu.items, -1, shown, menus_);
     gtk_menu_attach_to_widget(GTK_MENU(popup), entry->window, nullptr);
     g_signal_connect(popup, "deactivate", G_CALLBACK(destroy_later), nullptr);
     gtk_widget_show_all(popup);
@@ -327,20 +317,20 @@ void GtkBackend::insert_menu_entries(std::uint32_t container, std::size_t positi
         if (shown == nullptr) continue;
         fill_shell(shell, entries, static_cast<int>(position), *shown, menus_);
         // Only the new items: showing the whole shell again would show what the page hid.
-        GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
-        GList* at = g_list_nth(children, static_cast<guint>(position));
+        GlibOwned<GList> children(gtk_container_get_children(GTK_CONTAINER(shell)));
+        GList* at = g_list_nth(children.get(), static_cast<guint>(position));
         for (std::size_t i = 0; i < entries.size() && at != nullptr; ++i, at = at->next) {
             gtk_widget_show_all(GTK_WIDGET(at->data));
         }
-        g_list_free(children);
     }
 }
 
 void GtkBackend::remove_menu_entry(std::uint32_t container, std::size_t position) {
     for (GtkWidget* shell : menus_.widgets(container, MenuRegistry::Role::shell)) {
-        GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
-        if (GList* at = g_list_nth(children, static_cast<guint>(position))) gtk_widget_destroy(GTK_WIDGET(at->data));
-        g_list_free(children);
+        GlibOwned<GList> children(gtk_container_get_children(GTK_CONTAINER(shell)));
+        if (GList* at = g_list_nth(children.get(), static_cast<guint>(position))) {
+            gtk_widget_destroy(GTK_WIDGET(at->data));
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "backend/gtk/boundary.hpp"
+#include "backend/gtk/glib_owned.hpp"
+#include "backend/gtk/glib_user_data.hpp"
 #include "backend/gtk/gtk_backend.hpp"
 #include "backend/gtk/transports.hpp"
 #include "backend/gtk/web_contexts.hpp"
@@ -24,15 +26,12 @@ struct WindowSignals {
     std::string label;
 };
 
-void free_signals(gpointer data, GClosure*) { delete static_cast<WindowSignals*>(data); }
-
 void connect(gpointer instance, const char* signal, GCallback handler, GtkBackend& backend, const std::string& label) {
-    g_signal_connect_data(instance, signal, handler, new WindowSignals{&backend, label}, free_signals,
-                          GConnectFlags{});
+    connect_with_data(instance, signal, handler, WindowSignals{&backend, label});
 }
 
 void on_destroy(GtkWidget*, gpointer data) {
-    auto& signals = *static_cast<WindowSignals*>(data);
+    auto& signals = user_data<WindowSignals>(data);
     at_boundary([&] {
         signals.backend->forget_window(signals.label);
         signals.backend->host().window_destroyed(signals.label);
@@ -41,7 +40,7 @@ void on_destroy(GtkWidget*, gpointer data) {
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     if (event != WEBKIT_LOAD_COMMITTED) return;
-    auto& signals = *static_cast<WindowSignals*>(data);
+    auto& signals = user_data<WindowSignals>(data);
     at_boundary([&] {
         const char* uri = webkit_web_view_get_uri(view);
         signals.backend->host().page_committed(signals.label, uri ? uri : "");
@@ -50,7 +49,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
 
 // The view's address moves ahead of its committed page while a navigation is on its way.
 void on_uri_changed(GObject* view, GParamSpec*, gpointer data) {
-    auto& signals = *static_cast<WindowSignals*>(data);
+    auto& signals = user_data<WindowSignals>(data);
     at_boundary([&] {
         const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(view));
         signals.backend->host().navigation_pending(signals.label, uri ? std::optional<std::string>(uri) : std::nullopt);
@@ -59,7 +58,7 @@ void on_uri_changed(GObject* view, GParamSpec*, gpointer data) {
 
 // GTK 3 has no switch per title-bar button; the window manager's functions do it.
 void on_realize(GtkWidget* widget, gpointer data) {
-    const auto& spec = *static_cast<const WindowSpec*>(data);
+    const WindowSpec& spec = user_data<WindowSpec>(data);
     unsigned removed = 0;
     if (!spec.resizable) removed |= GDK_FUNC_RESIZE;
     if (!spec.minimizable) removed |= GDK_FUNC_MINIMIZE;
@@ -70,30 +69,27 @@ void on_realize(GtkWidget* widget, gpointer data) {
     gdk_window_set_functions(gtk_widget_get_window(widget), static_cast<GdkWMFunction>(GDK_FUNC_ALL | removed));
 }
 
-void free_spec(gpointer data, GClosure*) { delete static_cast<WindowSpec*>(data); }
-
 GdkRGBA rgba(const Color& color) {
     return GdkRGBA{color.red / 255.0, color.green / 255.0, color.blue / 255.0, color.alpha / 255.0};
 }
 
 // Into the top frame at document start; into the page's own world unless `world` names another.
 void add_script(WebKitUserContentManager* content, const StartScript& start) {
-    WebKitUserScript* script =
+    GlibOwned<WebKitUserScript> script(
         start.world == StartScript::World::page
             ? webkit_user_script_new(start.source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr)
             : webkit_user_script_new_for_world(start.source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, bridge_world, nullptr,
-                                               nullptr);
-    webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
+                                               nullptr));
+    webkit_user_content_manager_add_script(content, script.get());
 }
 
-WebKitSettings* view_settings(const WindowSpec& spec) {
-    WebKitSettings* settings = webkit_settings_new();
-    if (spec.userAgent) webkit_settings_set_user_agent(settings, spec.userAgent->c_str());
-    webkit_settings_set_enable_developer_extras(settings, spec.devtools.value_or(debug_build));
-    webkit_settings_set_enable_javascript(settings, !spec.javascriptDisabled);
+GObjectRef<WebKitSettings> view_settings(const WindowSpec& spec) {
+    auto settings = GObjectRef<WebKitSettings>::adopt(webkit_settings_new());
+    if (spec.userAgent) webkit_settings_set_user_agent(settings.get(), spec.userAgent->c_str());
+    webkit_settings_set_enable_developer_extras(settings.get(), spec.devtools.value_or(debug_build));
+    webkit_settings_set_enable_javascript(settings.get(), !spec.javascriptDisabled);
     return settings;
 }
 
@@ -169,7 +165,7 @@ std::expected<void, std::string> GtkBackend::create_window(const WindowSpec& spe
     for (const StartScript& script : page.scripts) add_script(content.get(), script);
     register_message_transport(content.get(), *this);
 
-    auto settings = GObjectRef<WebKitSettings>::adopt(view_settings(spec));
+    GObjectRef<WebKitSettings> settings = view_settings(spec);
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_for(spec),
                                               "user-content-manager", content.get(), "settings", settings.get(),
                                               nullptr));
@@ -195,8 +191,7 @@ std::expected<void, std::string> GtkBackend::create_window(const WindowSpec& spe
     connect(window, "destroy", G_CALLBACK(on_destroy), *this, spec.label);
     connect(view, "load-changed", G_CALLBACK(on_load_changed), *this, spec.label);
     connect(view, "notify::uri", G_CALLBACK(on_uri_changed), *this, spec.label);
-    g_signal_connect_data(window, "realize", G_CALLBACK(on_realize), new WindowSpec(spec), free_spec,
-                          GConnectFlags{});
+    connect_with_data(window, "realize", G_CALLBACK(on_realize), spec);
     connect_window_events(*this, *entry);
 
     windows_.push_back(std::move(entry));

@@ -1,6 +1,7 @@
 #include "backend/gtk/window_events.hpp"
 
 #include "backend/gtk/boundary.hpp"
+#include "backend/gtk/glib_user_data.hpp"
 
 namespace tenon::gtk {
 namespace {
@@ -19,7 +20,7 @@ struct WindowEvents {
 void report(WindowEvents& events, const WindowEvent& event) { events.backend->host().window_event(events.label, event); }
 
 gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer data) {
-    auto& events = *static_cast<WindowEvents*>(data);
+    auto& events = user_data<WindowEvents>(data);
     at_boundary([&] {
         const int scale = gtk_widget_get_scale_factor(widget);
         const PhysicalSize size{std::int64_t{event->width} * scale, std::int64_t{event->height} * scale};
@@ -41,17 +42,17 @@ gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer data
 }
 
 gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
-    at_boundary([&] { report(*static_cast<WindowEvents*>(data), WindowFocused{}); });
+    at_boundary([&] { report(user_data<WindowEvents>(data), WindowFocused{}); });
     return FALSE;
 }
 
 gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
-    at_boundary([&] { report(*static_cast<WindowEvents*>(data), WindowBlurred{}); });
+    at_boundary([&] { report(user_data<WindowEvents>(data), WindowBlurred{}); });
     return FALSE;
 }
 
 void on_scale_factor(GObject* object, GParamSpec*, gpointer data) {
-    auto& events = *static_cast<WindowEvents*>(data);
+    auto& events = user_data<WindowEvents>(data);
     at_boundary([&] {
         const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(object));
         if (scale == events.scale) return;
@@ -64,7 +65,7 @@ void on_scale_factor(GObject* object, GParamSpec*, gpointer data) {
 }
 
 void on_theme(GObject*, GParamSpec*, gpointer window) {
-    auto& events = *static_cast<WindowEvents*>(g_object_get_data(G_OBJECT(window), events_key));
+    auto& events = *kept_on_object<WindowEvents>(G_OBJECT(window), events_key);
     at_boundary([&] {
         if (auto state = events.backend->window_state(events.label)) {
             report(events, WindowThemeChanged{state->theme});
@@ -73,22 +74,21 @@ void on_theme(GObject*, GParamSpec*, gpointer window) {
 }
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
-    at_boundary([&] { report(*static_cast<WindowEvents*>(data), WindowCloseRequested{}); });
+    at_boundary([&] { report(user_data<WindowEvents>(data), WindowCloseRequested{}); });
     return FALSE;  // the window closes all the same
 }
 
 void on_destroy(GtkWidget*, gpointer data) {
-    at_boundary([&] { report(*static_cast<WindowEvents*>(data), WindowDestroyed{}); });
+    at_boundary([&] { report(user_data<WindowEvents>(data), WindowDestroyed{}); });
 }
-
-void free_events(gpointer data) { delete static_cast<WindowEvents*>(data); }
 
 }  // namespace
 
 void connect_window_events(GtkBackend& backend, WindowEntry& entry) {
-    auto* events = new WindowEvents{&backend, entry.label, {}, {}, gtk_widget_get_scale_factor(entry.window)};
     // The record goes with the window; so do the handlers below.
-    g_object_set_data_full(G_OBJECT(entry.window), events_key, events, free_events);
+    WindowEvents* events = &keep_on_object(G_OBJECT(entry.window), events_key,
+                                           WindowEvents{&backend, entry.label, {}, {},
+                                                        gtk_widget_get_scale_factor(entry.window)});
     g_signal_connect(entry.window, "configure-event", G_CALLBACK(on_configure), events);
     g_signal_connect(entry.window, "focus-in-event", G_CALLBACK(on_focus_in), events);
     g_signal_connect(entry.window, "focus-out-event", G_CALLBACK(on_focus_out), events);

@@ -19,7 +19,7 @@ public:
     Win32Backend();
 
     void attach(BackendHost& host) override { host_ = &host; }
-    std::expected<void, std::string> open_display_and_engine() override;
+    [[nodiscard]] std::expected<void, std::string> open_display_and_engine() override;
     BridgeEngine bridge_engine() const override;
     void run_loop() override;
     void quit_loop() override;
@@ -27,7 +27,7 @@ public:
 
     bool on_main_thread() const override;
     void post_to_main(std::move_only_function<void()> work) override;
-    std::expected<void, std::string> create_window(const WindowSpec& spec, const WindowPage& page) override;
+    [[nodiscard]] std::expected<void, std::string> create_window(const WindowSpec& spec, const WindowPage& page) override;
     void close_window(std::string_view label) override;
     void evaluate_script(std::string_view webview, std::string script) override;
     void show_error_dialog(std::string_view title, std::string_view text) override;

@@ -29,7 +29,7 @@ struct ThreadStart {
 
 void* thread_entry(void* argument) {
     std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(argument));
-    if (start->name) set_current_thread_name(std::move(*start->name));
+    if (start->name) set_system_and_reported_thread_name(std::move(*start->name));
     start->body();
     return nullptr;
 }
@@ -50,10 +50,10 @@ private:
 
 }  // namespace
 
-void set_current_thread_name(std::string name) {
+void set_system_and_reported_thread_name(std::string name) {
     // The system's copy only helps debuggers and process lists; a refusal changes nothing else.
     pthread_setname_np(pthread_self(), system_thread_name(name).c_str());
-    name_current_thread(std::move(name));
+    set_reported_thread_name(std::move(name));
 }
 
 namespace detail {

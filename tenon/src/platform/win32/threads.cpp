@@ -24,17 +24,17 @@ struct ThreadStart {
 
 unsigned __stdcall thread_entry(void* argument) {
     std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(argument));
-    if (start->name) set_current_thread_name(std::move(*start->name));
+    if (start->name) set_system_and_reported_thread_name(std::move(*start->name));
     start->body();
     return 0;
 }
 
 }  // namespace
 
-void set_current_thread_name(std::string name) {
+void set_system_and_reported_thread_name(std::string name) {
     // The system's copy only helps debuggers; a refusal changes nothing else.
     SetThreadDescription(GetCurrentThread(), platform::wide_from_utf8(name).c_str());
-    name_current_thread(std::move(name));
+    set_reported_thread_name(std::move(name));
 }
 
 namespace detail {

@@ -1,8 +1,7 @@
-#include "lib.hpp"
+#include "start_up.hpp"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -43,7 +42,7 @@ void run_application(const StartUpOperations& operations) {
     if (!outcome) {
         // The thread has written its own report; this line says what it meant for the start.
         write_standard_error(context_failure_line);
-        std::exit(101);
+        tenon::end_after_fatal_stop();
     }
 
     if (auto ran = operations.run(std::move(builder), std::move(*outcome)); !ran) {

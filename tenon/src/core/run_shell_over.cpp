@@ -1,19 +1,17 @@
-// The shell's start-up order, the same on every platform; the backend is the platform's.
+#include "core/run_shell_over.hpp"
 
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 
-#include "core/backend.hpp"
-#include "core/command_registry.hpp"
 #include "core/runtime.hpp"
 #include "platform/process.hpp"
 #include "tenon/fatal.hpp"
-#include "tenon/shell.hpp"
 
 namespace tenon {
 
-std::expected<void, ShellError> run_shell(ShellBuilder builder, ShellContext context) {
+std::expected<void, ShellError> run_shell_over(ShellBuilder builder, ShellContext context, BackendMaker make_backend,
+                                               CommandRegistry commands) {
     if (!platform::on_process_main_thread()) fatal("the shell's event loop must be created on the main thread");
 
     std::unique_ptr<Backend> backend = make_backend();
@@ -23,7 +21,7 @@ std::expected<void, ShellError> run_shell(ShellBuilder builder, ShellContext con
         backend->show_error_dialog("Error", usable.error());
         return std::unexpected(ShellError{usable.error()});
     }
-    register_builtin_groups(runtime.commands());
+    runtime.commands() = std::move(commands);
     if (const auto& icon = runtime.context().default_window_icon) backend->set_default_icon(*icon);
 
     // The loop's first work: the configured windows, then the assets, then the start-up hook.
@@ -55,8 +53,7 @@ std::expected<void, ShellError> run_shell(ShellBuilder builder, ShellContext con
             try {
                 fatal("the shell failed: " + failure->describe());
             } catch (const FatalStop&) {
-                std::fflush(nullptr);
-                std::_Exit(101);
+                end_after_fatal_stop();
             }
         }
         std::fflush(nullptr);

@@ -27,6 +27,6 @@ struct StartUpOperations {
 void run_application(const StartUpOperations& operations = {});
 
 // The start-up hook: nothing to do.
-std::expected<void, tenon::StartUpError> on_start_up(tenon::App& app);
+[[nodiscard]] std::expected<void, tenon::StartUpError> on_start_up(tenon::App& app);
 
 }  // namespace quorvanell

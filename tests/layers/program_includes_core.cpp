@@ -1,0 +1,3 @@
+// The program sees Tenon's public headers only.
+#include "tenon/shell.hpp"
+#include "core/runtime.hpp"
