@@ -1,16 +1,15 @@
-// The message road: the bridge posts [key, body] to the script message handler "tenon" of its
-// own world, registered with a reply, so that postMessage returns a promise that the shell
-// settles with the answer's JSON text, or with {"error": text}; no script is evaluated. The
-// bridge first posts ["key", its document's origin] and gets the key for that origin, which
-// names its document too.
-// A message without one of this run's keys, or with the key of the wrong origin, is dropped
-// before its body is read.
+// The message road: the bridge posts the text "<key> <body>" to the script message handler
+// "tenon" of its own world, registered with a reply, so that postMessage returns a promise that
+// the shell settles with the answer's JSON text, or with {"error": text}; no script is
+// evaluated. The bridge first posts "key <its document's origin>" and gets the key for that
+// origin, which names its document too. A message without one of this run's keys, or with the
+// key of the wrong origin, is dropped before its body is decoded.
 
 #include <jsc/jsc.h>
 
 #include <memory>
-#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "backend/gtk/boundary.hpp"
@@ -30,9 +29,9 @@ using HeldReply = std::unique_ptr<WebKitScriptMessageReply, ReplyUnref>;
 
 HeldReply hold(WebKitScriptMessageReply* reply) { return HeldReply(webkit_script_message_reply_ref(reply)); }
 
-void reply_with_text(WebKitScriptMessageReply* reply, JSCContext* context, std::string_view text) {
-    GlibOwned<GBytes> bytes(g_bytes_new(text.data(), text.size()));
-    auto value = GObjectRef<JSCValue>::adopt(jsc_value_new_string_from_bytes(context, bytes.get()));
+// Keys and answers' JSON hold no NUL (JSON escapes it), so the text needs no byte buffer.
+void reply_with_text(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& text) {
+    auto value = GObjectRef<JSCValue>::adopt(jsc_value_new_string(context, text.c_str()));
     webkit_script_message_reply_return_value(reply, value.get());
 }
 
@@ -51,41 +50,33 @@ struct ReplyAnswer {
     }
 };
 
-GObjectRef<JSCValue> element(JSCValue* array, guint index) {
-    return GObjectRef<JSCValue>::adopt(jsc_value_object_get_property_at_index(array, index));
-}
-
-std::optional<std::string> short_text(JSCValue* value) {
-    if (!jsc_value_is_string(value)) return std::nullopt;
-    return std::string(GlibOwned<gchar>(jsc_value_to_string(value)).get());
-}
-
 void handle_message(WebKitUserContentManager* content, JSCValue* message, WebKitScriptMessageReply* reply,
                     GtkBackend& backend) {
-    if (!jsc_value_is_array(message)) return;
+    if (!jsc_value_is_string(message)) return;
     WindowEntry* entry = backend.find_window(content);
-    auto presented = short_text(element(message, 0).get());
-    if (entry == nullptr || !presented) return;
+    if (entry == nullptr) return;
+    GlibOwned<GBytes> bytes(jsc_value_to_string_as_bytes(message));
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+    const std::string_view text(data, size);
+    const auto space = text.find(' ');
+    if (space == std::string_view::npos) return;
+    const std::string presented(text.substr(0, space));
     BackendHost& host = backend.host();
 
-    if (*presented == key_handshake) {
+    if (presented == key_handshake) {
         // The bridge's world reports its document's own origin; page scripts cannot post here.
-        auto origin = short_text(element(message, 1).get());
-        if (origin) reply_with_text(reply, jsc_value_get_context(message), host.key_for_document(entry->label, *origin));
+        reply_with_text(reply, jsc_value_get_context(message),
+                        host.key_for_document(entry->label, text.substr(space + 1)));
         return;
     }
-    if (!host.key_fits(entry->label, *presented)) return;
+    if (!host.key_fits(entry->label, presented)) return;
 
-    auto body_value = element(message, 1);
-    if (!jsc_value_is_string(body_value.get())) return;
-    GlibOwned<GBytes> body(jsc_value_to_string_as_bytes(body_value.get()));
-    gsize size = 0;
-    const auto* data = static_cast<const char*>(g_bytes_get_data(body.get(), &size));
-    auto decoded = decode_message_body(std::string_view(data, size));
-    body.reset();
+    auto decoded = decode_message_body(text.substr(space + 1));
+    bytes.reset();
     if (!decoded) return;
 
-    host.page_call(entry->label, *presented, std::move(decoded->call),
+    host.page_call(entry->label, presented, std::move(decoded->call),
                    ReplyAnswer{hold(reply), GObjectRef<JSCContext>::share(jsc_value_get_context(message))});
 }
 
