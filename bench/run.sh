@@ -21,7 +21,7 @@ echo "== web-engine figures, side by side with the bare WebKitGTK baseline"
 # engine runs on cores of their own, so that the in-process builds of others disturb them less.
 pin=(taskset -c "${BENCH_CPUS:-0-5}")
 "${pin[@]}" /usr/bin/python3 "$root/bench/web_engine_bench.py" --program "$build/src/quorvanell-studio" \
-  --baseline "$build/bench/baseline/baseline-webview" --port "$port" \
+  --baseline "$build/bench/baseline/baseline-webview" --isolated "$build/bench/baseline/isolated-echo-webview" --port "$port" \
   --runs "${BENCH_RUNS:-10}" --calls "${BENCH_CALLS:-2000}"
 echo
 echo "== hostile pages: UI stall, memory growth, close to exit"

@@ -1,17 +1,18 @@
 """Web-engine figures of quorvanell-studio side by side with the bare WebKitGTK baseline.
 
-    web_engine_bench.py --program PATH --baseline PATH --port PORT [--runs N] [--calls N]
+    web_engine_bench.py --program PATH --baseline PATH --isolated PATH --port PORT [--runs N] [--calls N]
 
-The program must be built with STUDIO_ENDPOINT=http://127.0.0.1:PORT; the baseline is given
-the same page's URL. Both run under one X display (the one in DISPLAY, or a private Xvfb), in
-alternating runs, each with fresh profile folders.
+The program must be built with STUDIO_ENDPOINT=http://127.0.0.1:PORT; the two floors, the bare
+baseline and the isolated echo, are given the same page's URL. All run under one X display (the
+one in DISPLAY, or a private Xvfb), in alternating runs, each with fresh profile folders.
 
 - start-up: from spawn to the moment the loaded page reports back over HTTP;
 - memory: proportional set size summed over the process and all its descendants (the web
   engine's helper processes), at load and after two idle seconds;
 - round trips: N sequential calls of "plugin:app|version" through window.tenon.invoke, over its
   default transport (the script message answered through its reply) and over the shell's scheme,
-  against N sequential echoes through the baseline's script message handler.
+  against N sequential echoes through the baseline's script message handler, and N through the
+  isolated floor (document event, isolated world, reply handler, document event).
 """
 
 import argparse
@@ -74,6 +75,7 @@ function echoShaped() {
 async function roundTrips(kind, calls) {
   const once = {
     echo: (i) => echo(i),
+    isolated: (i) => window.__isolatedEcho(String(i)),
     'echo-shaped': () => echoShaped(),
     tenon: () => window.tenon.invoke('plugin:app|version'),
     'tenon-scheme': () => window.tenon.invoke('plugin:app|version', {}, {transport: 'scheme'}),
@@ -244,7 +246,8 @@ def percentile(values, fraction):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--program", required=True)
-    parser.add_argument("--baseline", required=True)
+    parser.add_argument("--baseline", required=True, help="the bare floor")
+    parser.add_argument("--isolated", required=True, help="the floor with the echo through an isolated world")
     parser.add_argument("--port", type=int, required=True)
     parser.add_argument("--runs", type=int, default=10, help="start-ups of each program")
     parser.add_argument("--calls", type=int, default=2000, help="sequential round trips of each kind")
@@ -258,7 +261,8 @@ def main():
                "baseline": {"startup_ms": [], "pss_load_kib": [], "pss_idle_kib": []}}
     trips = {}
     with harness.Display() as display, BenchServer(options.port) as server:
-        argv = {"program": [options.program], "baseline": [options.baseline, server.url()]}
+        argv = {"program": [options.program], "baseline": [options.baseline, server.url()],
+                "isolated": [options.isolated, server.url()]}
         for _ in range(options.runs):
             for who in ("program", "baseline"):
                 server.drain()
@@ -273,9 +277,9 @@ def main():
         # run (a page slows down as evaluated answers pile up in it), alternating as well: the
         # machine's load drifts, so each kind keeps its run of the median rate.
         server.calls = options.calls
-        blocks = {}
+        blocks = {}  # each kind's runs in round order, so that a round's kinds can be paired
         for _ in range(options.trip_rounds):
-            kinds = [("baseline", "echo"), ("program", "tenon"), ("program", "tenon-scheme")]
+            kinds = [("baseline", "echo"), ("isolated", "isolated"), ("program", "tenon"), ("program", "tenon-scheme")]
             if options.shaped_echo:
                 kinds.append(("baseline", "echo-shaped"))
             for who, kind in kinds:
@@ -287,10 +291,14 @@ def main():
         for kind, results in blocks.items():
             trips[kind] = sorted(results, key=lambda result: result["total_ms"])[len(results) // 2]
 
-    report(figures, trips, options)
+    report(figures, trips, blocks, options)
 
 
-def report(figures, trips, options):
+def verdict(met):
+    return "met" if met else "missed"
+
+
+def report(figures, trips, blocks, options):
     def median(who, key):
         return statistics.median(figures[who][key])
 
@@ -300,46 +308,69 @@ def report(figures, trips, options):
 
     rows = []
     # --runs 0 measures the round trips alone.
-    start_ups = ("pss_load_kib", "at load"), ("pss_idle_kib", "after 2 s idle")
     if options.runs > 0:
         start_ratio = median("program", "startup_ms") / median("baseline", "startup_ms")
         rows.append(("start-up to first load (ms, median, min-max)",
                      "%.0f (%s)" % (median("program", "startup_ms"), spread("program", "startup_ms")),
                      "%.0f (%s)" % (median("baseline", "startup_ms"), spread("baseline", "startup_ms")),
-                     "%.2f x" % start_ratio, "<= 1.10 x"))
-    for key, label in start_ups if options.runs > 0 else ():
-        program_mib = median("program", key) / 1024
-        baseline_mib = median("baseline", key) / 1024
-        rows.append(("memory %s (PSS of the tree, MiB, median)" % label, "%.1f" % program_mib,
-                     "%.1f" % baseline_mib, "%+.1f MiB" % (program_mib - baseline_mib), "<= +10 MiB"))
+                     "%.2f x" % start_ratio, "<= 1.00 x", verdict(start_ratio <= 1.00)))
+        for key, label, goal_mib in (("pss_load_kib", "at load", 3.0), ("pss_idle_kib", "after 2 s idle", None)):
+            extra_mib = (median("program", key) - median("baseline", key)) / 1024
+            rows.append(("memory %s (PSS of the tree, MiB, median)" % label, "%.1f" % (median("program", key) / 1024),
+                         "%.1f" % (median("baseline", key) / 1024), "%+.1f MiB" % extra_mib,
+                         "" if goal_mib is None else "<= +%.0f MiB" % goal_mib,
+                         "" if goal_mib is None else verdict(extra_mib <= goal_mib)))
 
     def rate(kind):
         return options.calls / (trips[kind]["total_ms"] / 1000)
 
-    for kind, label, goal in (("tenon", "invoke, default transport", ">= 1.0 x"), ("tenon-scheme", "invoke over the scheme", ""),
-                              ("echo-shaped", "baseline echo in the bridge's page-side shape", "")):
+    def p50(kind):
+        return percentile(trips[kind]["latencies"], 0.5)
+
+    def latencies(kind):
+        return "%.3f / %.3f" % (p50(kind), percentile(trips[kind]["latencies"], 0.99))
+
+    # Ratios and p50 gaps pair the runs of one round, which ran back to back, and take the
+    # median over the rounds: the machine's load drifts more between rounds than within one.
+    def paired_ratio(kind, floor):
+        return statistics.median(f["total_ms"] / k["total_ms"] for k, f in zip(blocks[kind], blocks[floor]))
+
+    def paired_gap_us(kind, floor):
+        return statistics.median((percentile(k["latencies"], 0.5) - percentile(f["latencies"], 0.5)) * 1000
+                                 for k, f in zip(blocks[kind], blocks[floor]))
+
+    # The default transport is held to the isolated floor: the least that a bridge whose key no page
+    # script can reach may cost. The bare echo is shown for the record.
+    floors = (("echo", "bare echo"), ("isolated", "isolated echo"))
+    for kind, label in (("tenon", "invoke, default transport"), ("tenon-scheme", "invoke over the scheme"),
+                        ("isolated", "isolated echo"), ("echo-shaped", "bare echo in the bridge's page-side shape")):
         if kind not in trips:
             continue
-        rows.append(("round trips, %s (calls/s)" % label,
-                     "%.0f" % rate(kind), "%.0f" % rate("echo"), "%.2f x" % (rate(kind) / rate("echo")), goal))
-        rows.append(("  latency p50 / p99 (ms)",
-                     "%.3f / %.3f" % (percentile(trips[kind]["latencies"], 0.5),
-                                      percentile(trips[kind]["latencies"], 0.99)),
-                     "%.3f / %.3f" % (percentile(trips["echo"]["latencies"], 0.5),
-                                      percentile(trips["echo"]["latencies"], 0.99)), "", ""))
+        for floor, floor_label in floors:
+            if floor == kind:
+                continue
+            ratio = paired_ratio(kind, floor)
+            held = kind == "tenon" and floor == "isolated"
+            rows.append(("round trips, %s, against the %s (calls/s)" % (label, floor_label), "%.0f" % rate(kind),
+                         "%.0f" % rate(floor), "%.2f x" % ratio, ">= 0.95 x" if held else "",
+                         verdict(ratio >= 0.95) if held else ""))
+            gap_us = paired_gap_us(kind, floor)
+            rows.append(("  latency p50 / p99 (ms)", latencies(kind), latencies(floor), "%+.0f us p50" % gap_us,
+                         "p50 <= +40 us" if held else "", verdict(round(gap_us) <= 40) if held else ""))
 
-    header = ("figure", "quorvanell-studio", "baseline", "ratio", "goal")
+    header = ("figure", "quorvanell-studio", "floor", "ratio", "goal", "verdict")
     widths = [max(len(str(row[i])) for row in rows + [header]) for i in range(len(header))]
     print("| " + " | ".join(str(header[i]).ljust(widths[i]) for i in range(len(header))) + " |")
     print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
     for row in rows:
         print("| " + " | ".join(str(row[i]).ljust(widths[i]) for i in range(len(header))) + " |")
-    print("(%d start-ups of each, alternating; %d sequential round trips of each kind in each of %d runs, "
-          "median run)" % (options.runs, options.calls, options.trip_rounds))
+    print("(%d start-ups of each, alternating, against the bare floor; %d sequential round trips of each kind in "
+          "each of %d rounds, median run; ratios and p50 gaps: median over the rounds; load average %.1f)" % (options.runs, options.calls, options.trip_rounds,
+                                                               os.getloadavg()[0]))
     if options.json:
         with open(options.json, "w") as out:
-            json.dump({"figures": figures, "trips": {k: {"total_ms": v["total_ms"]} for k, v in trips.items()}},
-                      out, indent=1)
+            json.dump({"figures": figures, "trips": {k: {"total_ms": v["total_ms"], "p50_ms": p50(k)}
+                                                     for k, v in trips.items()}}, out, indent=1)
 
 
 if __name__ == "__main__":

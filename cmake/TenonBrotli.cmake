@@ -8,7 +8,7 @@ set(TENON_BROTLI_SOURCE_DIR "" CACHE PATH "Brotli's source tree, to compile the 
 if(TENON_BROTLI_SOURCE_DIR)
   if(NOT EXISTS ${TENON_BROTLI_SOURCE_DIR}/c/include/brotli/decode.h)
     message(FATAL_ERROR "TENON_BROTLI_SOURCE_DIR \"${TENON_BROTLI_SOURCE_DIR}\" holds no Brotli sources "
-      "(scripts/setup.sh fetches them for the Windows build)")
+      "(scripts/fetch-brotli-source.sh fetches them for the Windows build)")
   endif()
   enable_language(C)
   file(GLOB brotli_common_sources ${TENON_BROTLI_SOURCE_DIR}/c/common/*.c)
@@ -20,6 +20,8 @@ if(TENON_BROTLI_SOURCE_DIR)
   target_link_libraries(tenon_brotlidec PUBLIC tenon_brotlicommon)
   add_library(tenon_brotlienc STATIC EXCLUDE_FROM_ALL ${brotli_enc_sources})
   target_link_libraries(tenon_brotlienc PUBLIC tenon_brotlicommon)
+  # Brotli's own code: its warnings are its project's to fix, never a reason to stop our build.
+  set_target_properties(tenon_brotlicommon tenon_brotlidec tenon_brotlienc PROPERTIES COMPILE_WARNING_AS_ERROR OFF)
   add_library(tenon::brotlidec ALIAS tenon_brotlidec)
   add_library(tenon::brotlienc ALIAS tenon_brotlienc)
   return()

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Set up, build everything and run every test (unit and end-to-end); then the same tests again
-# in a build with AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target for a
-# fixed number of inputs; then the Windows program, cross-built and tested under Wine. Any
-# sanitizer report fails the run.
+# Installs what the run command does and what the tests add, fetches Brotli's sources for the
+# Windows build, builds everything and runs every test (unit and end-to-end); then the same
+# tests again in a build with AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz
+# target for a fixed number of inputs; then the Windows program, cross-built and tested under
+# Wine. Every build treats warnings as errors, and any sanitizer report fails the run.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" run test
+"$root/scripts/fetch-brotli-source.sh"
 cmake --preset debug -S "$root" -DQUORVANELL_WINDOWS_RESOURCES=ON
 cmake --build "$root/build/debug"
 cd "$root/build/debug"

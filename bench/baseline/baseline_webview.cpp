@@ -5,8 +5,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <cstdio>
 #include <string>
+
+#include "floor_window.hpp"
 
 namespace {
 
@@ -21,24 +22,11 @@ void on_echo(WebKitUserContentManager*, WebKitJavascriptResult* message, gpointe
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s URL\n", argv[0]);
-        return 2;
-    }
-    gtk_init(nullptr, nullptr);
-
-    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
-    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-
+    if (!start_floor(argc, argv)) return 2;
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler(content, "echo");
-    GtkWidget* view = webkit_web_view_new_with_user_content_manager(content);
+    WebKitWebView* view = open_floor_window(content, argv[1]);
     g_signal_connect(content, "script-message-received::echo", G_CALLBACK(on_echo), view);
-
-    gtk_container_add(GTK_CONTAINER(window), view);
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[1]);
-    gtk_widget_show_all(window);
     gtk_main();
     return 0;
 }

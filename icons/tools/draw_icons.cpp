@@ -52,7 +52,8 @@ bool write_file(const std::filesystem::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
-    if (!out) std::fprintf(stderr, "draw_icons: cannot write %s\n", path.c_str());
+    // The narrow form on both systems: Windows keeps paths in wide characters.
+    if (!out) std::fprintf(stderr, "draw_icons: cannot write %s\n", path.string().c_str());
     return static_cast<bool>(out);
 }
 

@@ -153,7 +153,7 @@ TEST_F(ImageCommands, HeadersTooLargeAreRefusedBeforeTheDecoder) {
 TEST_F(ImageCommands, DecoderFailuresSayWhatHappened) {
     struct Case {
         DecodeError failure;
-        std::string want;
+        std::string_view want;
     };
     const Case cases[] = {
         {{DecodeError::Kind::out_of_memory, "Insufficient memory"}, "not enough memory to decode the image"},
@@ -163,7 +163,8 @@ TEST_F(ImageCommands, DecoderFailuresSayWhatHappened) {
     };
     for (const Case& c : cases) {
         backend.decode_failure = c.failure;
-        EXPECT_EQ(error("image", "from_bytes", {{"bytes", png_header(4, 4)}}), "argument \"bytes\": " + c.want);
+        EXPECT_EQ(error("image", "from_bytes", {{"bytes", png_header(4, 4)}}),
+                  "argument \"bytes\": " + std::string(c.want));
         // A failed decode gives its reserved pixels back.
         EXPECT_EQ(runtime.resources().weight<Image>(), 0u);
     }

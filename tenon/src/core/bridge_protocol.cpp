@@ -116,6 +116,12 @@ std::optional<CallHeader> parse_call_header(std::string_view value) {
     return CallHeader{key, *ids};
 }
 
+std::optional<MessageText> split_message_text(std::string_view text) {
+    auto space = text.substr(0, max_key_bytes + 1).find(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    return MessageText{text.substr(0, space), text.substr(space + 1)};
+}
+
 std::optional<std::string_view> requested_command(std::string_view uri) {
     if (!uri.starts_with(call_base)) return std::nullopt;
     uri.remove_prefix(std::string_view(call_base).size());

@@ -53,12 +53,22 @@ struct CallIds {
 
 // What a transport found with a call, none of it trusted yet.
 //
-// A script message [key, body], the body "<callback id> <error id> <escaped command> <arguments>".
-// The bridge's first message is [key_handshake, its document's origin], answered with what
-// that document's calls present.
+// A script message "<key> <body>", the body "<callback id> <error id> <escaped command>
+// <arguments>". The bridge's first message is "<key_handshake> <its document's origin>",
+// answered with what that document's calls present.
 struct PresentedMessage {
     std::string key;
 };
+// What a call presents is this run's key and its document's token, 65 characters, and the
+// handshake's word is shorter still.
+inline constexpr std::size_t max_key_bytes = 128;
+struct MessageText {
+    std::string_view key;
+    std::string_view body;
+};
+// A script message split at its first space; nothing when no key of at most max_key_bytes
+// comes first.
+[[nodiscard]] std::optional<MessageText> split_message_text(std::string_view text);
 // A request to the shell's scheme: its method and URI, the value of its one header "<key>
 // <callback id> <error id>" (none when it had none), and the `Origin` header that the engine
 // sets, which no page can change (none when it had none); the body holds the arguments. A

@@ -1,5 +1,6 @@
-// The process's global allocation functions: a failed allocation writes one line and aborts at
-// once. Nothing unwinds, so nothing can run on without the memory it asked for.
+// The process's global allocation functions: a failed allocation writes one line and ends the
+// process at once, through the system's fail-fast end. Nothing unwinds, so nothing can run on
+// without the memory it asked for.
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,8 @@
 #include <malloc.h>
 #endif
 
+#include "platform/process.hpp"
+
 namespace {
 
 [[noreturn]] void fail_allocation(std::size_t size) {
@@ -15,7 +18,9 @@ namespace {
     char line[64];
     int length = std::snprintf(line, sizeof line, "memory allocation of %zu bytes failed\n", size);
     if (length > 0) std::fwrite(line, 1, static_cast<std::size_t>(length), stderr);
-    std::abort();
+    // The end flushes nothing, and Windows buffers standard error.
+    std::fflush(stderr);
+    tenon::platform::end_process_at_once();
 }
 
 void* allocate(std::size_t size) {

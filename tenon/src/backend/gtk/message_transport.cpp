@@ -1,12 +1,13 @@
-// The message transport: the bridge posts [key, body] to the script message handler of its own
-// world, registered with a reply, so that postMessage returns a promise that the shell settles
-// with the answer's JSON text, or with {"error": text}; no script is evaluated. The body is
-// copied out of the engine only when the core asks for it.
+// The message transport: the bridge posts one text, "<key> <body>", to the script message handler
+// of its own world, registered with a reply, so that postMessage returns a promise that the
+// shell settles with the answer's JSON text, or with {"error": text}; no script is evaluated.
+// The text is copied out of the engine once; the core reads the body only once the key fits.
 
 #include <jsc/jsc.h>
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "backend/gtk/boundary.hpp"
@@ -19,21 +20,10 @@
 namespace tenon::gtk {
 namespace {
 
-// What a call presents is this run's key and its document's token, 65 characters, and the
-// handshake's word is shorter still: nothing much longer is worth a copy.
-constexpr std::size_t max_key_bytes = 128;
-
-GObjectRef<JSCValue> element(JSCValue* array, guint index) {
-    return GObjectRef<JSCValue>::adopt(jsc_value_object_get_property_at_index(array, index));
-}
-
-std::optional<std::string> string_value(JSCValue* value, std::size_t limit) {
-    if (!jsc_value_is_string(value)) return std::nullopt;
-    GlibOwned<GBytes> bytes(jsc_value_to_string_as_bytes(value));
+std::string_view bytes_text(GBytes* bytes) {
     gsize size = 0;
-    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
-    if (size > limit) return std::nullopt;
-    return std::string(data, size);
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    return {data, size};
 }
 
 // Errors go as a value too: an error message of the reply could not carry every text exactly.
@@ -42,33 +32,37 @@ struct MessageReply {
     GObjectRef<JSCContext> context;
 
     void operator()(AnswerText text) const {
-        GObjectRef<JSCValue> value;
-        if (text) {
-            GlibOwned<GBytes> bytes(g_bytes_new(text->data(), text->size()));
-            value = GObjectRef<JSCValue>::adopt(jsc_value_new_string_from_bytes(context.get(), bytes.get()));
-        } else {
-            value = GObjectRef<JSCValue>::adopt(
-                jsc_value_new_from_json(context.get(), message_error_text(text.error()).c_str()));
-        }
+        // Keys and answers' JSON hold no NUL (JSON escapes it), so the text needs no byte buffer.
+        auto value = GObjectRef<JSCValue>::adopt(
+            text ? jsc_value_new_string(context.get(), text->c_str())
+                 : jsc_value_new_from_json(context.get(), message_error_text(text.error()).c_str()));
         webkit_script_message_reply_return_value(reply.get(), value.get());
     }
 };
 
 void handle_message(WebKitUserContentManager* content, JSCValue* message, WebKitScriptMessageReply* reply,
                     GtkBackend& backend) {
-    if (!jsc_value_is_array(message)) return;
+    if (!jsc_value_is_string(message)) return;
     WindowEntry* entry = backend.find_window(content);
-    auto key = string_value(element(message, 0).get(), max_key_bytes);
-    if (entry == nullptr || !key) return;
+    if (entry == nullptr) return;
+    GlibOwned<GBytes> bytes(jsc_value_to_string_as_bytes(message));
+    auto parts = split_message_text(bytes_text(bytes.get()));
+    if (!parts) return;
+    PresentedMessage presented{std::string(parts->key)};
+    const std::size_t body_start = parts->key.size() + 1;
     backend.host().page_call(
-        entry->label, PresentedMessage{std::move(*key)},
-        [body = element(message, 1)](std::size_t limit) { return string_value(body.get(), limit); },
+        entry->label, std::move(presented),
+        [bytes = std::move(bytes), body_start](std::size_t limit) -> std::optional<std::string> {
+            std::string_view body = bytes_text(bytes.get()).substr(body_start);
+            if (body.size() > limit) return std::nullopt;
+            return std::string(body);
+        },
         MessageReply{share_reply(reply), GObjectRef<JSCContext>::share(jsc_value_get_context(message))});
 }
 
 gboolean on_message(WebKitUserContentManager* content, JSCValue* message, WebKitScriptMessageReply* reply,
                     gpointer backend) {
-    at_boundary([&] { handle_message(content, message, reply, *static_cast<GtkBackend*>(backend)); });
+    at_boundary([&] { handle_message(content, message, reply, user_data<GtkBackend>(backend)); });
     return TRUE;
 }
 

@@ -2,7 +2,7 @@
 // nor its way to the shell, and share with it only the document's events (page_api.js).
 //
 // `post` sends one message to the shell and returns a promise of the shell's reply. The bridge
-// first posts [wire.handshake, its document's own origin] and is handed what its calls present:
+// first posts "<wire.handshake> <its document's own origin>" and is handed what its calls present:
 // this run's key for that origin, wire.separator, and a token of this document alone. Every
 // script that the shell evaluates here names the token, and is ignored unless it names this
 // document's own, so nothing meant for the document before reaches this one.
@@ -23,7 +23,7 @@
     const mine = ++round;
     key = null;
     token = null;
-    post([wire.handshake, location.origin]).then((given) => {
+    post(wire.handshake + ' ' + location.origin).then((given) => {
       if (mine !== round || typeof given !== 'string') return;
       key = given;
       token = given.slice(given.indexOf(wire.separator) + 1);
@@ -52,13 +52,16 @@
     answer(id, JSON.stringify(String(text)));
   }
 
-  // The shell settles the reply with the answer's JSON text or with {error: text}; a call it
-  // drops is never answered.
+  function ignore() {}
+
+  // One text, "<key> <body>": an array would cost a conversion per element on both sides of the
+  // process boundary. The shell settles the reply with the answer's JSON text or with
+  // {error: text}; a call it drops is never answered.
   function viaMessage(given, body, callback, error) {
-    post([given, body]).then((reply) => {
+    post(given + ' ' + body).then((reply) => {
       if (typeof reply === 'string') answer(callback, reply);
       else if (reply !== null && typeof reply === 'object') fail(error, reply.error);
-    }, () => {});
+    }, ignore);
   }
 
   function viaScheme(given, callback, error, command, args) {
@@ -88,14 +91,17 @@
       fail(error, LIMIT_TEXT);
       return;
     }
-    const send = (given) => {
-      if (request.slice(0, afterTransport) === 's') {
-        viaScheme(given, callback, error, request.slice(afterError + 1, afterCommand), request.slice(afterCommand + 1));
-      } else {
-        viaMessage(given, request.slice(afterTransport + 1), callback, error);
-      }
-    };
-    if (key !== null) send(key);
-    else waiting.push(send);
+    if (key !== null) send(key, request, afterTransport, callback, error, afterError, afterCommand);
+    else waiting.push((given) => send(given, request, afterTransport, callback, error, afterError, afterCommand));
   });
+
+  // A function of its own rather than a closure per call: each call's garbage is collected on
+  // the page's thread.
+  function send(given, request, afterTransport, callback, error, afterError, afterCommand) {
+    if (afterTransport === 1 && request.charCodeAt(0) === 115 /* 's' */) {
+      viaScheme(given, callback, error, request.slice(afterError + 1, afterCommand), request.slice(afterCommand + 1));
+    } else {
+      viaMessage(given, request.slice(afterTransport + 1), callback, error);
+    }
+  }
 })

@@ -59,15 +59,24 @@
   // One entry per call, under its callback id; the error id is the next one.
   const calls = new Map();
 
-  function invoke(command, args = {}, options = {}) {
+  // Each call's garbage is collected on the page's thread, so a call makes no more than it must:
+  // no object for absent arguments, one escaping per command name in a row.
+  let lastCommand = null;
+  let lastEscaped = '';
+
+  function invoke(command, args, options) {
     return new PromiseOriginal((resolve, reject) => {
       const id = nextId;
       nextId += 2;
       let request;
       try {
-        const body = stringify(args);
+        const body = args === undefined ? '{}' : stringify(args);
         const transport = options !== null && typeof options === 'object' && options.transport === 'scheme' ? 's' : 'm';
-        request = transport + ' ' + id + ' ' + (id + 1) + ' ' + encode(String(command)) + ' ' + String(body);
+        if (typeof command !== 'string' || command !== lastCommand) {
+          lastEscaped = encode(String(command));
+          lastCommand = typeof command === 'string' ? command : null;
+        }
+        request = transport + ' ' + id + ' ' + (id + 1) + ' ' + lastEscaped + ' ' + String(body);
       } catch (failure) {
         reject(String(failure));
         return;

@@ -3,6 +3,7 @@
 #include <process.h>
 
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,10 @@ namespace detail {
 
 std::expected<NativeThread, SystemError> start_thread(const ThreadBuilder& builder,
                                                       std::move_only_function<void()> body) {
+    // _beginthreadex takes the size as 32 bits; a bigger one would silently lose its high bits.
+    if (builder.stack_size && *builder.stack_size > std::numeric_limits<unsigned>::max()) {
+        return std::unexpected(SystemError{ERROR_ARITHMETIC_OVERFLOW});
+    }
     auto start = std::make_unique<ThreadStart>(ThreadStart{builder.name, std::move(body)});
     // Without the flag the size would be the first commit, and the reservation the file's default.
     const unsigned stack = builder.stack_size ? static_cast<unsigned>(*builder.stack_size) : 0;
