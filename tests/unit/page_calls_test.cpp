@@ -47,6 +47,11 @@ private:
     Seen* seen_;
 };
 
+// A resource's or listener's id; Windows' GoogleTest reads no character classes.
+bool is_whole_number(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
 std::string escaped(std::string_view command) {
     std::string out;
     for (char c : command) {
@@ -180,7 +185,7 @@ TEST_F(PageCalls, ADocumentsListenersEndWithItAndNameIt) {
         return message(key, "plugin:event|listen", R"({"event":"tick","handler":)" + std::to_string(handler) + "}");
     };
     const std::string first = local_key;
-    EXPECT_THAT(listen(first, 1).text(), ::testing::MatchesRegex("[0-9]+"));
+    EXPECT_THAT(listen(first, 1).text(), ::testing::Truly(is_whole_number));
     EXPECT_EQ(message(first, "plugin:event|emit", R"({"event":"tick","payload":"secret"})").text(), "null");
     ASSERT_EQ(backend.scripts.size(), 1u);
     EXPECT_NE(backend.scripts[0].second.find('"' + std::string(token(first)) + '"'), std::string::npos);
@@ -192,7 +197,7 @@ TEST_F(PageCalls, ADocumentsListenersEndWithItAndNameIt) {
     EXPECT_EQ(backend.scripts.size(), 1u);
     EXPECT_EQ(runtime.events().listener_count(), 0u);
 
-    EXPECT_THAT(listen(second, 3).text(), ::testing::MatchesRegex("[0-9]+"));
+    EXPECT_THAT(listen(second, 3).text(), ::testing::Truly(is_whole_number));
     EXPECT_EQ(message(second, "plugin:event|emit", R"({"event":"tick"})").text(), "null");
     ASSERT_EQ(backend.scripts.size(), 2u);
     EXPECT_NE(backend.scripts[1].second.find('"' + std::string(token(second)) + '"'), std::string::npos);
@@ -287,7 +292,7 @@ TEST_F(PageCalls, AnAnswerReachesOnlyTheDocumentThatMadeTheCall) {
 
     Seen& after = message(next, "plugin:image|new", image);
     EXPECT_TRUE(backend.serve_until([&] { return after.answer.has_value(); }));
-    EXPECT_THAT(after.text(), ::testing::MatchesRegex("[0-9]+"));
+    EXPECT_THAT(after.text(), ::testing::Truly(is_whole_number));
 }
 
 // Worker calls stay in flight until their answers are served on the main thread, which the test
