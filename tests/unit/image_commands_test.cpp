@@ -178,9 +178,20 @@ TEST_F(ImageCommands, LiveImagePixelsHaveABudget) {
     const std::string refused = error("image", "new", one);
     EXPECT_EQ(refused, "too many image pixels alive: 1 more would pass the limit of 134217728 (134217728 held now); "
                        "close the images that are no longer needed");
-    EXPECT_EQ(error("image", "from_bytes", {{"bytes", png_header(1, 1)}}), "argument \"bytes\": " + refused);
     answer("resources", "close", {{"rid", first}});
     EXPECT_TRUE(answer("image", "new", one).is_number());
+}
+
+TEST_F(ImageCommands, ADecodeHoldsTwiceItsPixelsInTheBudgetWhileItRuns) {
+    // The decoder's picture and the copy it becomes: a 1 x 1 image needs two pixels free.
+    ASSERT_TRUE(runtime.resources().reserve<Image>(max_live_image_pixels - 2, max_live_image_pixels));
+    const json rid = answer("image", "from_bytes", {{"bytes", png_header(1, 1)}});
+    EXPECT_EQ(runtime.resources().weight<Image>(), max_live_image_pixels - 1);
+    EXPECT_EQ(error("image", "from_bytes", {{"bytes", png_header(1, 1)}}),
+              "argument \"bytes\": too many image pixels alive: 2 more would pass the limit of 134217728 "
+              "(134217727 held now); close the images that are no longer needed");
+    answer("resources", "close", {{"rid", rid}});
+    EXPECT_TRUE(answer("image", "from_bytes", {{"bytes", png_header(1, 1)}}).is_number());
 }
 
 TEST_F(ImageCommands, ClosedImagesAreGone) {

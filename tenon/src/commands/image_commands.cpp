@@ -92,7 +92,8 @@ std::string decode_error_text(const DecodeError& error) {
         }
         expected_pixels = declared->width * declared->height;
     }
-    auto reservation = PixelReservation::take(runtime, expected_pixels);
+    // While it decodes, the decoder's own picture and the copy it is moved into are both alive.
+    auto reservation = PixelReservation::take(runtime, 2 * expected_pixels);
     if (!reservation) return std::unexpected(reservation.error());
     auto decoded = runtime.backend().decode_image(bytes, DecodeLimits{max_image_pixels, invocation.cancel});
     if (!decoded) return std::unexpected(decode_error_text(decoded.error()));
