@@ -85,7 +85,12 @@ class Downloads(unittest.TestCase):
             "/data": foreign_frame("report('data', true).then(() => download('data:text/plain,x', 'data.txt'));"),
             # Each frame reports before it tries: a refused download may cancel the frame's other loads.
             # Moves the app's top document to an attachment: the download of a foreign frame still.
-            "/top": foreign_frame("report('top', true).then(() => { top.location = '/moved'; });"),
+            # It waits for the test's word, since moving the top document stops the other frames' loads.
+            "/top": foreign_frame("report('top', true).then(async () => {"
+                                  "  while (!(await fetch('/step/move', {cache: 'no-store'}).then((r) => r.ok, () => false)))"
+                                  "    await new Promise((resolve) => setTimeout(resolve, 50));"
+                                  "  top.location = '/moved';"
+                                  "});"),
         }
         own = {
             "/same-name": harness.Attachment("report.txt", DOWNLOADED),
@@ -118,6 +123,7 @@ class Downloads(unittest.TestCase):
                                    env={"XDG_CONFIG_HOME": config}) as shell:
                     for name in ("link", "blob", "data", "top"):
                         foreign.wait_for_report(name)
+                    command_page.server_step(foreign, "move")
                     # A link's download starts before its request, so a refused one may never be
                     # asked for.
                     for path in ("/attach", "/moved"):
