@@ -176,7 +176,7 @@ TEST_F(ImageCommands, LiveImagePixelsHaveABudget) {
     const json one = {{"rgba", {1, 2, 3, 4}}, {"width", 1}, {"height", 1}};
     const json first = answer("image", "new", one);
     const std::string refused = error("image", "new", one);
-    EXPECT_EQ(refused, "too many image pixels alive: 1 more would pass the limit of 134217728 (134217728 held now); "
+    EXPECT_EQ(refused, "too many image pixels alive: 1 more would pass the limit of 100663296 (100663296 held now); "
                        "close the images that are no longer needed");
     answer("resources", "close", {{"rid", first}});
     EXPECT_TRUE(answer("image", "new", one).is_number());
@@ -188,8 +188,8 @@ TEST_F(ImageCommands, ADecodeHoldsTwiceItsPixelsInTheBudgetWhileItRuns) {
     const json rid = answer("image", "from_bytes", {{"bytes", png_header(1, 1)}});
     EXPECT_EQ(runtime.resources().weight<Image>(), max_live_image_pixels - 1);
     EXPECT_EQ(error("image", "from_bytes", {{"bytes", png_header(1, 1)}}),
-              "argument \"bytes\": too many image pixels alive: 2 more would pass the limit of 134217728 "
-              "(134217727 held now); close the images that are no longer needed");
+              "argument \"bytes\": too many image pixels alive: 2 more would pass the limit of 100663296 "
+              "(100663295 held now); close the images that are no longer needed");
     answer("resources", "close", {{"rid", rid}});
     EXPECT_TRUE(answer("image", "from_bytes", {{"bytes", png_header(1, 1)}}).is_number());
 }

@@ -23,8 +23,9 @@ struct Image {
 // One image: 8192 x 4096 (128 MiB of RGBA). No studio page comes near it, and a few decodes
 // at once, each with the decoder's own buffer beside ours, stay well under a gigabyte.
 inline constexpr std::uint64_t max_image_pixels = std::uint64_t{1} << 25;
-// All images alive at once, with those being decoded: four at the largest size (512 MiB).
-inline constexpr std::uint64_t max_live_image_pixels = std::uint64_t{1} << 27;
+// All images alive at once, with those being decoded: three at the largest size (384 MiB), which
+// leaves the rest of half a gigabyte for what else the shell holds while a page floods it.
+inline constexpr std::uint64_t max_live_image_pixels = 3 * max_image_pixels;
 // An image file; a PNG that large would hold more pixels than an image may have anyway.
 inline constexpr std::uint64_t max_image_file_bytes = std::uint64_t{64} << 20;
 
