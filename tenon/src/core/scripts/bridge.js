@@ -1,11 +1,13 @@
 // The bridge proper. It runs in a script world of its own: the page's scripts see neither its key
 // nor its way to the shell, and share with it only the document's events (page_api.js).
 //
-// `post` sends one message to the shell and returns a promise of the shell's reply. The bridge
-// first posts "<wire.handshake> <its document's own origin>" and is handed what its calls present:
-// this run's key for that origin, wire.separator, and a token of this document alone. Every
-// script that the shell evaluates here names the token, and is ignored unless it names this
-// document's own, so nothing meant for the document before reaches this one.
+// `post` sends one message to the shell and returns a promise of the shell's reply. Before its
+// first call the bridge posts "<wire.handshake> <its document's own origin>" and is handed what
+// its calls present: this run's key for that origin, wire.separator, and a token of this document
+// alone. Every script that the shell evaluates here names the token, and is ignored unless it
+// names this document's own, so nothing meant for the document before reaches this one. A page
+// that never calls never asks, and the shell's side of the engine starts no script machinery for
+// it.
 (function (post, wire) {
   'use strict';
   const SCHEME = wire.scheme;
@@ -17,25 +19,32 @@
   let token = null;
   // Calls made before the handshake's answer, sent once it comes.
   let waiting = [];
+  let asking = false;
   let round = 0;
 
   function handshake() {
-    const mine = ++round;
-    key = null;
-    token = null;
+    const mine = round;
+    asking = true;
     post(wire.handshake + ' ' + location.origin).then((given) => {
       if (mine !== round || typeof given !== 'string') return;
+      asking = false;
       key = given;
       token = given.slice(given.indexOf(wire.separator) + 1);
       const ready = waiting;
       waiting = [];
       for (const send of ready) send(given);
-    }, () => {});
+    }, () => {
+      if (mine === round) asking = false;
+    });
   }
-  handshake();
-  // A document back from the page cache was left by the shell: it asks again, as a new one.
+  // A document back from the page cache was left by the shell: its next call asks again, as a
+  // new document's would.
   window.addEventListener('pageshow', (event) => {
-    if (event.isTrusted && event.persisted) handshake();
+    if (!event.isTrusted || !event.persisted) return;
+    ++round;
+    key = null;
+    token = null;
+    asking = false;
   });
 
   Object.defineProperty(globalThis, wire.deliver, {
@@ -91,8 +100,12 @@
       fail(error, LIMIT_TEXT);
       return;
     }
-    if (key !== null) send(key, request, afterTransport, callback, error, afterError, afterCommand);
-    else waiting.push((given) => send(given, request, afterTransport, callback, error, afterError, afterCommand));
+    if (key !== null) {
+      send(key, request, afterTransport, callback, error, afterError, afterCommand);
+      return;
+    }
+    waiting.push((given) => send(given, request, afterTransport, callback, error, afterError, afterCommand));
+    if (!asking) handshake();
   });
 
   // A function of its own rather than a closure per call: each call's garbage is collected on
