@@ -8,7 +8,8 @@ one in DISPLAY, or a private Xvfb), in alternating runs, each with fresh profile
 
 - start-up: from spawn to the moment the loaded page reports back over HTTP;
 - memory: proportional set size summed over the process and all its descendants (the web
-  engine's helper processes), at load and after two idle seconds;
+  engine's helper processes), at load, once the loaded page's first frame is drawn, and after
+  two idle seconds;
 - round trips: N sequential calls of "plugin:app|version" through window.tenon.invoke, over its
   default transport (the script message answered through its reply) and over the shell's scheme,
   against N sequential echoes through the baseline's script message handler, and N through the
@@ -94,6 +95,9 @@ async function roundTrips(kind, calls) {
 const TRIPS = @TRIPS@, CALLS = @CALLS@;
 window.addEventListener('load', async () => {
   await post('/loaded', {isolated: window.crossOriginIsolated === true});
+  // The first frame of the loaded page: memory is sampled once it is on screen.
+  await new Promise((painted) => requestAnimationFrame(() => requestAnimationFrame(painted)));
+  await post('/painted', {});
   for (const kind of TRIPS) await post('/trips', {kind: kind, result: await roundTrips(kind, CALLS)});
 });
 </script></body></html>"""
@@ -268,6 +272,7 @@ def main():
                 server.drain()
                 with Run(argv[who], display) as run:
                     arrived, _ = server.next_post("/loaded")
+                    server.next_post("/painted")
                     figures[who]["startup_ms"].append((arrived - run.started) * 1000)
                     figures[who]["pss_load_kib"].append(tree_pss_kib(run.process.pid))
                     time.sleep(2)
