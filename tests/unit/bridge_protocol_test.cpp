@@ -101,6 +101,8 @@ TEST(DecodeArguments, TakesArgumentsToTheirLimitsOfDepthAndSize) {
     auto decoded = tenon::decode_arguments(R"({"label":"main"})");
     ASSERT_TRUE(decoded);
     EXPECT_EQ(*decoded, json({{"label", "main"}}));
+    // No arguments at all, as the page API sends them and spaced out.
+    for (std::string_view empty : {"{}", " { } "}) EXPECT_EQ(tenon::decode_arguments(empty), json::object()) << empty;
     // The arguments object is the first level.
     EXPECT_EQ(rejection(tenon::decode_arguments("{\"a\":" + nested(127) + "}")), "<decoded>");
 

@@ -158,6 +158,8 @@ std::expected<std::string, std::string> decode_command(std::string_view escaped)
 
 std::expected<json, std::string> decode_arguments(std::string_view text) {
     if (text.size() > max_call_bytes) return std::unexpected(call_limit_text());
+    // What the page API sends for a call without arguments, the most common call of all.
+    if (text == "{}") return json::object();
     auto args = parse_limited(text, max_argument_depth);
     if (!args) {
         return std::unexpected(args.error().kind == ParseFailure::too_deep
