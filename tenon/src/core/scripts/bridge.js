@@ -45,6 +45,7 @@
     key = null;
     token = null;
     asking = false;
+    if (waiting.length > 0) handshake();
   });
 
   Object.defineProperty(globalThis, wire.deliver, {
